@@ -1,0 +1,29 @@
+// Shell completion: the built-in `completion` command with its four shell
+// subcommands, and the hidden completion-request command.
+#pragma once
+
+#include <memory>
+
+#include "internal/shell/command.h"
+
+namespace shell {
+
+enum CompletionDirective : unsigned {
+  kDirectiveDefault = 0,
+  kDirectiveError = 1,
+  kDirectiveNoSpace = 2,
+  kDirectiveNoFileComp = 4,
+  kDirectiveFilterFileExt = 8,
+  kDirectiveFilterDirs = 16,
+  kDirectiveKeepOrder = 32,
+};
+
+/// The hidden `__complete` command (alias `__completeNoDesc`); null while
+/// completion is not built.
+std::unique_ptr<ShellCommand> NewCompletionRequestCommand();
+
+/// The `completion` command with its shell subcommands; null while
+/// completion is not built.
+std::unique_ptr<ShellCommand> NewCompletionCommand(ShellCommand& root);
+
+}  // namespace shell

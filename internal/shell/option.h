@@ -1,0 +1,86 @@
+// Options of a command: the four value kinds, option sets and the
+// registration operations that define and mark options.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "internal/base/error.h"
+
+namespace shell {
+
+/// A list option's value: absent (nullopt) is kept apart from an empty list.
+using StringList = std::optional<std::vector<std::string>>;
+/// A map option's value: absent (nullopt) is kept apart from an empty map.
+using StringMap = std::optional<std::map<std::string, std::string>>;
+
+enum class ValueKind { String, Bool, StringArray, StringToString };
+
+/// "string", "bool", "stringArray" or "stringToString".
+std::string_view KindName(ValueKind kind);
+
+struct ShellOption {
+  std::string name;       // long name, without dashes
+  std::string shorthand;  // empty or one ASCII character
+  std::string usage;
+  ValueKind kind = ValueKind::String;
+  std::variant<std::string*, bool*, StringList*, StringMap*> value;  // the program's variable
+  std::string defaultText;     // the value's text form at definition time
+  std::string noValueDefault;  // "true" for bool options, else empty
+  bool changed = false;        // given on the command line
+  bool hidden = false;
+  bool required = false;
+  bool fileName = false;
+  std::vector<std::string> extensions;  // of the file-name mark
+  bool directory = false;
+  std::vector<std::string> groups;  // at-least-one groups: member names joined by " "
+
+  /// Applies one occurrence of the option with `text`; a rejected text gives
+  /// the kind's message. Does not touch `changed`.
+  base::Result<void> Set(std::string_view text);
+
+  /// The current value in its text form (as used for the default text).
+  std::string ValueText() const;
+};
+
+/// The options of one command. A set owns the options defined in it; the
+/// merged set of a command only refers to options owned elsewhere.
+struct OptionSet {
+  std::string name;  // the command's name
+  std::vector<std::unique_ptr<ShellOption>> owned;
+  std::vector<ShellOption*> inDefinitionOrder;
+  std::map<std::string, ShellOption*, std::less<>> byName;  // ascending byte order
+  std::map<char, ShellOption*> byShorthand;
+  std::vector<std::string> args;  // positional arguments left after parsing
+
+  ShellOption* Lookup(std::string_view longName) const;
+  ShellOption* LookupShorthand(char shorthand) const;
+  /// Adds an option owned elsewhere unless one of that name is present.
+  void AddShared(ShellOption* option);
+};
+
+// Registration. Each binds the option to `variable`, which is set to the
+// default at once. Programming errors (a name defined twice, a bad or taken
+// shorthand) throw base::Stop with the shell's message.
+ShellOption& DefineString(OptionSet& set, std::string_view name, std::string_view shorthand,
+                          std::string& variable, std::string_view defaultValue,
+                          std::string_view usage);
+ShellOption& DefineBool(OptionSet& set, std::string_view name, std::string_view shorthand,
+                        bool& variable, bool defaultValue, std::string_view usage);
+ShellOption& DefineStringArray(OptionSet& set, std::string_view name, std::string_view shorthand,
+                               StringList& variable, StringList defaultValue,
+                               std::string_view usage);
+ShellOption& DefineStringMap(OptionSet& set, std::string_view name, std::string_view shorthand,
+                             StringMap& variable, StringMap defaultValue, std::string_view usage);
+
+/// Marks; each throws base::Stop when `name` is not defined in `set`.
+void MarkRequired(OptionSet& set, std::string_view name);
+void MarkFileName(OptionSet& set, std::string_view name, std::vector<std::string> extensions = {});
+void MarkDirectory(OptionSet& set, std::string_view name);
+
+}  // namespace shell

@@ -1,0 +1,31 @@
+// Finding the command that a command line names.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "internal/base/error.h"
+#include "internal/shell/command.h"
+
+namespace shell {
+
+struct Resolution {
+  ShellCommand* command = nullptr;  // the chosen command, or where resolution stopped
+  std::vector<std::string> rest;    // the words left for the command's own parsing
+  std::optional<base::Error> error; // "unknown command ..." at the root
+};
+
+/// Resolves `args` from `root` by the scan rules (options before subcommand
+/// words, "--" ends the scan, no prefix matching).
+Resolution Resolve(ShellCommand& root, std::vector<std::string> args);
+
+/// Parses `words` against the command's merged set, storing the positional
+/// arguments in the merged set's `args`.
+base::Result<void> ParseOptions(ShellCommand& command, const std::vector<std::string>& words);
+
+/// The required-option and at-least-one-group checks.
+base::Result<void> CheckRequiredOptions(ShellCommand& command);
+base::Result<void> CheckOptionGroups(ShellCommand& command);
+
+}  // namespace shell

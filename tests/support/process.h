@@ -1,0 +1,44 @@
+// Running the real binaries as subprocesses in end-to-end tests.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct RunOptions {
+  std::map<std::string, std::string> env;  // the child's whole environment
+  std::filesystem::path cwd;               // empty: the test's own
+  std::optional<std::string> stdinText;    // nullopt: /dev/null
+};
+
+struct RunResult {
+  int status = -1;  // exit status, or 128 + signal number
+  std::string out;
+  std::string err;
+};
+
+/// Runs `program` with `args` and waits for it, capturing both streams.
+RunResult Run(const std::filesystem::path& program, const std::vector<std::string>& args,
+              const RunOptions& options = {});
+
+/// A fresh folder under the system's temporary folder, removed on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& data);
+
+}  // namespace testsupport
