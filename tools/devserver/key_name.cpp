@@ -1,0 +1,74 @@
+#include "tools/devserver/key_name.h"
+
+#include <openssl/evp.h>
+
+#include <array>
+
+namespace devserver {
+namespace {
+
+constexpr std::size_t kLongestPlainName = 200;
+
+int alphabetIndex(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '-') return 62;
+  if (c == '_') return 63;
+  return -1;
+}
+
+std::string sha256Hex(std::string_view text) {
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_sha256(), nullptr);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 15];
+  }
+  return hex;
+}
+
+}  // namespace
+
+bool IsCanonicalBase64Url(std::string_view text) {
+  if (text.size() % 4 == 1) return false;
+  for (char c : text) {
+    if (alphabetIndex(c) < 0) return false;
+  }
+  if (text.empty()) return true;
+  // A last group of 2 characters carries 8 bits of 12, of 3 characters 16 of 18.
+  int last = alphabetIndex(text.back());
+  switch (text.size() % 4) {
+    case 2: return (last & 0x0f) == 0;
+    case 3: return (last & 0x03) == 0;
+    default: return true;
+  }
+}
+
+std::optional<std::string> KeyFromQuery(std::string_view query) {
+  std::optional<std::string> key;
+  while (true) {
+    std::size_t end = query.find('&');
+    std::string_view parameter = query.substr(0, end);
+    if (parameter.starts_with("key=")) {
+      if (key) return std::nullopt;
+      std::string_view value = parameter.substr(4);
+      if (!IsCanonicalBase64Url(value)) return std::nullopt;
+      key = std::string(value);
+    }
+    if (end == std::string_view::npos) break;
+    query.remove_prefix(end + 1);
+  }
+  return key;
+}
+
+std::string FileNameForKey(const std::string& key) {
+  if (key.empty()) return "=empty";
+  if (key.size() > kLongestPlainName) return "~" + sha256Hex(key);
+  return key;
+}
+
+}  // namespace devserver

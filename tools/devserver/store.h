@@ -1,0 +1,41 @@
+// Where the dev server keeps secrets: in memory, or one file per key in a folder.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "internal/base/error.h"
+
+namespace devserver {
+
+using Value = std::shared_ptr<const std::string>;
+
+/// Keys are canonical base64url texts (see key_name.h).
+class SecretStore {
+ public:
+  virtual ~SecretStore() = default;
+  /// Gives the stored value, or nullptr when the key holds none.
+  virtual base::Result<Value> Get(const std::string& key) = 0;
+  virtual base::Result<> Put(const std::string& key, std::string value) = 0;
+  /// Deleting a key that holds nothing succeeds.
+  virtual base::Result<> Delete(const std::string& key) = 0;
+};
+
+class MemoryStore : public SecretStore {
+ public:
+  base::Result<Value> Get(const std::string& key) override;
+  base::Result<> Put(const std::string& key, std::string value) override;
+  base::Result<> Delete(const std::string& key) override;
+
+ private:
+  std::map<std::string, Value> values_;
+};
+
+/// Opens the folder `path`, creating it with mode 0700 when missing. A folder
+/// that exists already must not be open to group or others: it would expose
+/// the secrets written into it.
+base::Result<std::unique_ptr<SecretStore>> OpenFolderStore(const std::string& path);
+
+}  // namespace devserver
