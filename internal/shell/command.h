@@ -53,6 +53,7 @@ struct ShellCommand {
   bool optionParsingDisabled = false;
   bool optionsOmittedFromUsage = false;
   std::string calledAs;
+  bool helpRequested = false;  // the variable of the built-in --help option
 
   // Set on the root by ExecuteChosen; reached from any command through Root().
   std::ostream* out = nullptr;

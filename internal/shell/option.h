@@ -33,6 +33,7 @@ struct ShellOption {
   std::string defaultText;     // the value's text form at definition time
   std::string noValueDefault;  // "true" for bool options, else empty
   bool changed = false;        // given on the command line
+  bool occurred = false;       // Set was called: lists and maps replace their default once
   bool hidden = false;
   bool required = false;
   bool fileName = false;

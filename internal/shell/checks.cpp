@@ -1,0 +1,53 @@
+#include <map>
+#include <sstream>
+
+#include "internal/shell/resolve.h"
+
+namespace shell {
+namespace {
+
+std::vector<std::string> splitOnSpaces(const std::string& text) {
+  std::vector<std::string> parts;
+  std::istringstream in(text);
+  for (std::string part; in >> part;) parts.push_back(part);
+  return parts;
+}
+
+}  // namespace
+
+base::Result<void> CheckRequiredOptions(ShellCommand& command) {
+  std::string missing;
+  for (const auto& [name, option] : MergedOptions(command).byName) {
+    if (!option->required || option->changed) continue;
+    if (!missing.empty()) missing += "\", \"";
+    missing += name;
+  }
+  if (missing.empty()) return {};
+  return base::Fail("required flag(s) \"" + missing + "\" not set");
+}
+
+base::Result<void> CheckOptionGroups(ShellCommand& command) {
+  const OptionSet& options = MergedOptions(command);
+  std::map<std::string, bool> groupGiven;  // ascending order of the recorded text
+  for (const auto& [name, option] : options.byName) {
+    for (const std::string& group : option->groups) {
+      if (groupGiven.contains(group)) continue;
+      bool complete = true;
+      bool given = false;
+      for (const std::string& member : splitOnSpaces(group)) {
+        const ShellOption* found = options.Lookup(member);
+        if (!found) complete = false;
+        else given = given || found->changed;
+      }
+      if (complete) groupGiven[group] = given;
+    }
+  }
+  for (const auto& [group, given] : groupGiven) {
+    if (!given) {
+      return base::Fail("at least one of the flags in the group [" + group + "] is required");
+    }
+  }
+  return {};
+}
+
+}  // namespace shell

@@ -1,0 +1,176 @@
+#include "internal/shell/help.h"
+
+#include <gtest/gtest.h>
+
+#include "internal/shell/test_trees.h"
+
+namespace shell {
+namespace {
+
+using fixtures::NewCertloomTree;
+using fixtures::NewKeyvaneTree;
+using fixtures::RunLine;
+
+constexpr std::string_view kKeyvaneCommands = R"(Available Commands:
+  del         del [key]
+  get         get [key]
+  get-array   get-array [key]
+  get-map     get-map [key]
+  help        Help about any command
+  set         set [key] [value]
+  set-array   set-array [key]
+  set-map     set-map [key]
+)";
+
+TEST(HelpText, KeyvaneRoot) {
+  auto tree = NewKeyvaneTree();
+  auto run = RunLine(*tree->root, {"--help"});
+  EXPECT_EQ(run.out, "Interact with the Varnhold secrets service\n\n"
+                     "Usage:\n  keyvane [command]\n\n" +
+                         std::string(kKeyvaneCommands) +
+                         "\nFlags:\n  -h, --help   help for keyvane\n\n"
+                         "Use \"keyvane [command] --help\" for more information about a command.\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_FALSE(run.error);
+}
+
+TEST(HelpText, RootWithoutWordsAndHelpCommandAgree) {
+  auto viaHelpOption = NewKeyvaneTree();
+  auto alone = NewKeyvaneTree();
+  auto viaHelpCommand = NewKeyvaneTree();
+  auto expected = RunLine(*viaHelpOption->root, {"-h"}).out;
+  EXPECT_EQ(RunLine(*alone->root, {}).out, expected);
+  EXPECT_EQ(RunLine(*viaHelpCommand->root, {"help"}).out, expected);
+}
+
+TEST(HelpText, CertloomGenerateCa) {
+  auto tree = NewCertloomTree();
+  auto run = RunLine(*tree->root, {"generate", "ca", "--help"});
+  EXPECT_EQ(run.out, R"(Generate a Certificate Authority
+
+Usage:
+  certloom generate ca [flags]
+
+Flags:
+      --common-name string   Common Name for the CA
+  -h, --help                 help for ca
+
+Global Flags:
+  -n, --name string         name of the artifact being generated
+      --output-dir string   output directory for artifacts produced by this command, defaults to the current directory (default ".")
+)");
+  EXPECT_TRUE(tree->calls.empty());
+}
+
+TEST(HelpText, CertloomGenerateListsOwnPersistentOptionsAsFlags) {
+  auto tree = NewCertloomTree();
+  auto run = RunLine(*tree->root, {"generate"});
+  EXPECT_EQ(run.out, R"(Generate pki resources (cas/keys/certs)
+
+Usage:
+  certloom generate [command]
+
+Available Commands:
+  ca          Generate a Certificate Authority
+  client-cert Generate a leaf client certificate and private key
+  server-cert Generate a leaf server certificate and private key
+
+Flags:
+  -h, --help                help for generate
+  -n, --name string         name of the artifact being generated
+      --output-dir string   output directory for artifacts produced by this command, defaults to the current directory (default ".")
+
+Use "certloom generate [command] --help" for more information about a command.
+)");
+  EXPECT_FALSE(run.error);
+}
+
+TEST(HelpText, MapAndArrayDefaults) {
+  auto tree = NewKeyvaneTree();
+  auto map = RunLine(*tree->root, {"set-map", "--help"});
+  EXPECT_NE(map.out.find("\n  -v, --value stringToString   map value to store in the secret "
+                         "(default [])\n"),
+            std::string::npos)
+      << map.out;
+  auto arrays = NewKeyvaneTree();
+  auto array = RunLine(*arrays->root, {"set-array", "--help"});
+  EXPECT_NE(array.out.find("\n  -v, --value stringArray   array value to store in the "
+                           "secret\n"),
+            std::string::npos)
+      << array.out;
+}
+
+TEST(HelpText, HelpHelp) {
+  auto tree = NewKeyvaneTree();
+  auto run = RunLine(*tree->root, {"help", "help"});
+  EXPECT_EQ(run.out, R"(Help provides help for any command in the application.
+Simply type keyvane help [path to command] for full details.
+
+Usage:
+  keyvane help [command] [flags]
+
+Flags:
+  -h, --help   help for help
+)");
+}
+
+TEST(HelpText, HelpCommandTopics) {
+  auto get = NewKeyvaneTree();
+  EXPECT_EQ(RunLine(*get->root, {"help", "get"}).out,
+            "get [key]\n\nUsage:\n  keyvane get [flags]\n\nFlags:\n  -h, --help   help for get\n");
+
+  auto certloom = NewCertloomTree();
+  auto generate = NewCertloomTree();
+  EXPECT_EQ(RunLine(*certloom->root, {"help", "generate", "nope"}).out,
+            RunLine(*generate->root, {"generate", "--help"}).out);
+}
+
+TEST(HelpText, UnknownHelpTopic) {
+  auto tree = NewKeyvaneTree();
+  auto run = RunLine(*tree->root, {"help", "foo"});
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "Unknown help topic [`foo`]\nUsage:\n  keyvane [command]\n\n" +
+                         std::string(kKeyvaneCommands) +
+                         "\nUse \"keyvane [command] --help\" for more information about a "
+                         "command.\n");
+  EXPECT_FALSE(run.error);
+
+  auto odd = NewKeyvaneTree();
+  EXPECT_TRUE(RunLine(*odd->root, {"help", "a`b", "x\ty"})
+                  .err.starts_with("Unknown help topic [\"a`b\" `x\ty`]\nUsage:\n"));
+}
+
+TEST(OptionTable, ValueNamesLineBreaksAndDefaults) {
+  ShellCommand command;
+  command.use = "tool";
+  std::string text, quoted;
+  bool flag = false, on = false;
+  StringList list;
+  StringMap map;
+  DefineString(LocalOptions(command), "path", "p", text, "", "the `file` to read");
+  DefineString(LocalOptions(command), "quoted", "", quoted, "a\"b", "two lines\nof usage");
+  DefineBool(LocalOptions(command), "on", "", on, true, "starts on");
+  DefineBool(LocalOptions(command), "flag", "", flag, false, "a flag");
+  DefineStringArray(LocalOptions(command), "list", "", list,
+                    std::vector<std::string>{"a,b", "c"}, "a list");
+  DefineStringMap(LocalOptions(command), "map", "", map,
+                  std::map<std::string, std::string>{{"z", "1"}, {"a", "x y"}}, "a map");
+  command.action = [](ShellCommand&, const std::vector<std::string>&) -> base::Result<void> {
+    return {};
+  };
+  EXPECT_EQ(UsageText(command), R"(Usage:
+  tool [flags]
+
+Flags:
+      --flag                 a flag
+      --list stringArray     a list (default ["a,b",c])
+      --map stringToString   a map (default [a=x y,z=1])
+      --on                   starts on (default true)
+  -p, --path file            the file to read
+      --quoted string        two lines
+                             of usage (default "a\"b")
+)");
+}
+
+}  // namespace
+}  // namespace shell

@@ -1,0 +1,107 @@
+#include "internal/base/quote.h"
+#include "internal/shell/resolve.h"
+
+namespace shell {
+namespace {
+
+std::string displayName(const ShellOption& option) {
+  if (option.shorthand.empty()) return "--" + option.name;
+  return "-" + option.shorthand + ", --" + option.name;
+}
+
+base::Result<void> applyValue(ShellOption& option, std::string_view value) {
+  auto set = option.Set(value);
+  if (!set) {
+    return base::Fail("invalid argument " + base::Quote(value) + " for " +
+                      base::Quote(displayName(option)) + " flag: " + set.error().message());
+  }
+  option.changed = true;
+  return {};
+}
+
+// Reads options and positional arguments from a list of words, one word at a time.
+class Parser {
+ public:
+  Parser(OptionSet& options, const std::vector<std::string>& words)
+      : options_(options), words_(words) {}
+
+  base::Result<void> Run() {
+    while (next_ < words_.size()) {
+      const std::string& word = words_[next_++];
+      base::Result<void> step;
+      if (word == "--") {
+        while (next_ < words_.size()) options_.args.push_back(words_[next_++]);
+      } else if (word.size() >= 3 && word.starts_with("--")) {
+        step = parseLong(word);
+      } else if (word.size() >= 2 && word[0] == '-') {
+        step = parseShorthands(std::string_view(word).substr(1));
+      } else {
+        options_.args.push_back(word);
+      }
+      if (!step) return step;
+    }
+    return {};
+  }
+
+ private:
+  const std::string* takeNextWord() {
+    if (next_ >= words_.size()) return nullptr;
+    return &words_[next_++];
+  }
+
+  base::Result<void> parseLong(const std::string& word) {
+    std::string_view body = std::string_view(word).substr(2);
+    std::string_view name = body.substr(0, body.find('='));
+    if (name.empty() || name[0] == '-' || name[0] == '=') {
+      return base::Fail("bad flag syntax: " + word);
+    }
+    ShellOption* option = options_.Lookup(name);
+    if (!option) return base::Fail("unknown flag: --" + std::string(name));
+    if (name.size() < body.size()) return applyValue(*option, body.substr(name.size() + 1));
+    if (!option->noValueDefault.empty()) return applyValue(*option, option->noValueDefault);
+    const std::string* value = takeNextWord();
+    if (!value) return base::Fail("flag needs an argument: --" + std::string(name));
+    return applyValue(*option, *value);
+  }
+
+  base::Result<void> parseShorthands(std::string_view group) {
+    while (!group.empty()) {
+      if (group.starts_with("test.")) return {};
+      char c = group[0];
+      ShellOption* option = options_.LookupShorthand(c);
+      if (!option) {
+        return base::Fail("unknown shorthand flag: " + base::QuoteChar(c) + " in -" +
+                          std::string(group));
+      }
+      if (group.size() > 2 && group[1] == '=') return applyValue(*option, group.substr(2));
+      if (!option->noValueDefault.empty()) {
+        auto step = applyValue(*option, option->noValueDefault);
+        if (!step) return step;
+        group.remove_prefix(1);
+        continue;
+      }
+      if (group.size() > 1) return applyValue(*option, group.substr(1));
+      const std::string* value = takeNextWord();
+      if (!value) {
+        return base::Fail("flag needs an argument: " + base::QuoteChar(c) + " in -" +
+                          std::string(group));
+      }
+      return applyValue(*option, *value);
+    }
+    return {};
+  }
+
+  OptionSet& options_;
+  const std::vector<std::string>& words_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+base::Result<void> ParseOptions(ShellCommand& command, const std::vector<std::string>& words) {
+  OptionSet& options = MergedOptions(command);
+  options.args.clear();
+  return Parser(options, words).Run();
+}
+
+}  // namespace shell

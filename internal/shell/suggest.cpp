@@ -1,0 +1,58 @@
+#include "internal/shell/suggest.h"
+
+#include <algorithm>
+
+namespace shell {
+namespace {
+
+constexpr std::size_t kMinimumDistance = 2;
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+}  // namespace
+
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::string x = lower(a);
+  std::string y = lower(b);
+  std::vector<std::size_t> row(y.size() + 1);
+  for (std::size_t j = 0; j <= y.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= x.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= y.size(); ++j) {
+      std::size_t above = row[j];
+      std::size_t substitution = diagonal + (x[i - 1] == y[j - 1] ? 0 : 1);
+      row[j] = std::min({above + 1, row[j - 1] + 1, substitution});
+      diagonal = above;
+    }
+  }
+  return row[y.size()];
+}
+
+std::vector<std::string> SuggestionsFor(ShellCommand& command, std::string_view typed) {
+  std::vector<std::string> names;
+  std::string typedLower = lower(typed);
+  for (const auto& child : command.children) {
+    if (!IsAvailable(*child)) continue;
+    std::string name = child->Name();
+    bool close = EditDistance(typed, name) <= kMinimumDistance;
+    if (close || lower(name).starts_with(typedLower)) names.push_back(name);
+  }
+  return names;
+}
+
+std::string SuggestionText(ShellCommand& command, std::string_view typed) {
+  std::vector<std::string> names = SuggestionsFor(command, typed);
+  if (names.empty()) return "";
+  std::string text = "\n\nDid you mean this?\n";
+  for (const std::string& name : names) text += "\t" + name + "\n";
+  return text;
+}
+
+}  // namespace shell
