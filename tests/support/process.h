@@ -13,6 +13,11 @@ struct RunOptions {
   std::map<std::string, std::string> env;  // the child's whole environment
   std::filesystem::path cwd;               // empty: the test's own
   std::optional<std::string> stdinText;    // nullopt: /dev/null
+  // Standard output: captured into RunResult::out by default; with stdoutFile
+  // that file is opened for writing instead (/dev/full for a full disk); with
+  // closeStdout the child starts with descriptor 1 closed.
+  std::optional<std::filesystem::path> stdoutFile;
+  bool closeStdout = false;
 };
 
 struct RunResult {

@@ -1,0 +1,31 @@
+// The configuration of keyvane: config.yaml in the folder "keyvane" of the
+// user's configuration directory, completed with default file paths and
+// checked before the command line is looked at.
+#pragma once
+
+#include <string>
+
+#include "internal/base/error.h"
+#include "internal/base/platform.h"
+
+namespace keyvane {
+
+struct Config {
+  std::string APIBase;     // api-base: the service's base address
+  std::string CA;          // ca: the CA certificate file
+  std::string ClientCert;  // client-cert: the client certificate file
+  std::string ClientKey;   // client-key: the client private key file
+};
+
+/// The one loaded configuration; written once by Execute before the shell
+/// runs, only read afterwards.
+extern Config loadedConfig;
+
+/// Finds, reads, decodes, completes and checks config.yaml; the first failure
+/// is returned with the message the user sees.
+base::Result<Config> loadConfig(const base::Environment& env);
+
+/// loadConfig, with a failure raised as a stop.
+Config mustLoadConfig(const base::Environment& env = base::ProcessEnvironment());
+
+}  // namespace keyvane

@@ -1,0 +1,22 @@
+#include "internal/clis/keyvane/get-arr.h"
+
+#include "internal/clis/keyvane/cli.h"
+#include "pkg/secretsclient/json.h"
+
+namespace keyvane {
+namespace {
+
+base::Result<void> runGetArr(shell::ShellCommand& command, const std::vector<std::string>& args) {
+  auto client = getClient();
+  auto value = client->GetStringArr(args[0]);
+  if (!value) return base::Fail(value.error());
+  return writeResult(command, secretsclient::IndentStringArray(*value));
+}
+
+}  // namespace
+
+void addGetArrCommand(shell::ShellCommand& root) {
+  addSecretCommand(root, "get-array", "get-array [key]", 1, runGetArr);
+}
+
+}  // namespace keyvane

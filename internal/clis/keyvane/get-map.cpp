@@ -1,0 +1,22 @@
+#include "internal/clis/keyvane/get-map.h"
+
+#include "internal/clis/keyvane/cli.h"
+#include "pkg/secretsclient/json.h"
+
+namespace keyvane {
+namespace {
+
+base::Result<void> runGetMap(shell::ShellCommand& command, const std::vector<std::string>& args) {
+  auto client = getClient();
+  auto value = client->GetStringMap(args[0]);
+  if (!value) return base::Fail(value.error());
+  return writeResult(command, secretsclient::IndentStringMap(*value));
+}
+
+}  // namespace
+
+void addGetMapCommand(shell::ShellCommand& root) {
+  addSecretCommand(root, "get-map", "get-map [key]", 1, runGetMap);
+}
+
+}  // namespace keyvane

@@ -1,0 +1,89 @@
+#include "internal/clis/keyvane/rootcmd.h"
+
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+
+#include "internal/base/error.h"
+#include "internal/clis/keyvane/config.h"
+#include "internal/clis/keyvane/delete.h"
+#include "internal/clis/keyvane/get-arr.h"
+#include "internal/clis/keyvane/get-map.h"
+#include "internal/clis/keyvane/get.h"
+#include "internal/clis/keyvane/set-arr.h"
+#include "internal/clis/keyvane/set-map.h"
+#include "internal/clis/keyvane/set.h"
+#include "internal/shell/execute.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace keyvane {
+namespace {
+
+#ifndef _WIN32
+// A standard descriptor that the caller closed would be handed out again by
+// the next open(), and the connection to the service could become standard
+// output, so that a printed secret went onto the network. Holding the slot
+// with a read-only /dev/null keeps every write to it failing, as on a closed
+// descriptor.
+void holdClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1) continue;
+    int held = ::open("/dev/null", O_RDONLY);
+    if (held >= 0 && held != fd) {
+      ::dup2(held, fd);
+      ::close(held);
+    }
+  }
+}
+#else
+void holdClosedStandardDescriptors() {}
+#endif
+
+}  // namespace
+
+std::unique_ptr<shell::ShellCommand> newRootCommand() {
+  auto root = std::make_unique<shell::ShellCommand>();
+  root->use = "keyvane";
+  root->shortDescription = "Interact with the Varnhold secrets service";
+  addDeleteCommand(*root);
+  addGetArrCommand(*root);
+  addGetMapCommand(*root);
+  addGetCommand(*root);
+  addSetArrCommand(*root);
+  addSetMapCommand(*root);
+  addSetCommand(*root);
+  return root;
+}
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        const base::Environment& env) {
+  try {
+    auto root = newRootCommand();
+    loadedConfig = mustLoadConfig(env);
+    auto result = shell::ExecuteChosen(*root, args, out, err, env);
+    if (!result.error) return 0;
+    err << result.error->message() << "\n";
+  } catch (const base::Stop& stop) {
+    out << stop.error().message() << "\n";
+  } catch (const std::exception& failure) {
+    out << failure.what() << "\n";
+  }
+  return 1;
+}
+
+void Execute(int argc, char** argv) {
+  holdClosedStandardDescriptors();
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  int status = run(args, std::cout, std::cerr, base::ProcessEnvironment());
+  if (status != 0) {
+    std::cout.flush();
+    std::cerr.flush();
+    std::exit(status);
+  }
+}
+
+}  // namespace keyvane

@@ -1,0 +1,19 @@
+#include "internal/clis/keyvane/set.h"
+
+#include "internal/clis/keyvane/cli.h"
+
+namespace keyvane {
+namespace {
+
+base::Result<void> runSet(shell::ShellCommand&, const std::vector<std::string>& args) {
+  auto client = getClient();
+  return client->PutString(args[0], args[1]);
+}
+
+}  // namespace
+
+void addSetCommand(shell::ShellCommand& root) {
+  addSecretCommand(root, "set", "set [key] [value]", 2, runSet);
+}
+
+}  // namespace keyvane
