@@ -1,0 +1,28 @@
+// Certificate serial numbers and reading certificate files.
+#pragma once
+
+#include <openssl/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "internal/base/error.h"
+
+namespace pki {
+
+struct CertificateDeleter {
+  void operator()(X509* certificate) const;
+};
+using Certificate = std::unique_ptr<X509, CertificateDeleter>;
+
+/// Draws a serial number uniformly from [0, 2^63 - 1) with the secure random
+/// source. Throws base::Stop "Could not generate a serial number" when the
+/// random source fails.
+std::uint64_t NewCertSerialNumber();
+
+/// Reads the first PEM block of the file at `path`, which must be labelled
+/// "CERTIFICATE" and hold one X.509 certificate in DER.
+base::Result<Certificate> ParseCertFromFile(const std::string& path);
+
+}  // namespace pki

@@ -1,0 +1,32 @@
+// ECDSA private keys: making them, writing a key file and reading one back.
+#pragma once
+
+#include <openssl/types.h>
+
+#include <memory>
+#include <string>
+
+#include "internal/base/error.h"
+
+namespace pki {
+
+struct PrivateKeyDeleter {
+  void operator()(EVP_PKEY* key) const;
+};
+/// An ECDSA key pair (P-224, P-256, P-384 or P-521 when read from a file).
+using PrivateKey = std::unique_ptr<EVP_PKEY, PrivateKeyDeleter>;
+
+/// A new P-256 key from the secure random source. Throws base::Stop
+/// "Generating key: %w" when generation fails.
+PrivateKey NewKey();
+
+/// The complete text of a key file: the unencrypted PKCS #8 form of `key` as
+/// one "PRIVATE KEY" PEM block (241 bytes for a P-256 key). Throws base::Stop
+/// "Encoding key: %w" when the key cannot be encoded.
+std::string MarshalKeyToPEM(const EVP_PKEY& key);
+
+/// Reads the first PEM block of the file at `path`, which must be labelled
+/// "PRIVATE KEY" and hold a PKCS #8 ECDSA key on one of the NIST curves.
+base::Result<PrivateKey> ParseKeyFromFile(const std::string& path);
+
+}  // namespace pki
