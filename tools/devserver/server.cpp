@@ -10,6 +10,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -36,6 +37,8 @@ using Response = http::response<http::span_body<const char>>;
 constexpr std::uint64_t kBodyLimit = 256ull * 1024 * 1024;
 constexpr auto kHandshakeTimeout = std::chrono::seconds(30);
 constexpr auto kRequestTimeout = std::chrono::seconds(120);
+constexpr auto kDrainTime = std::chrono::seconds(2);
+constexpr auto kDrainPause = std::chrono::milliseconds(200);
 
 using BioPtr = std::unique_ptr<BIO, decltype(&BIO_free)>;
 using X509Ptr = std::unique_ptr<X509, decltype(&X509_free)>;
@@ -152,7 +155,23 @@ class Session : public std::enable_shared_from_this<Session> {
       outcome = {http::status::request_header_fields_too_large, "header too large\n"};
     }
     std::cerr << "- - " << static_cast<unsigned>(outcome.status) << std::endl;
+    draining_ = true;
+    drainDeadline_ = std::chrono::steady_clock::now() + kDrainTime;
+    beast::get_lowest_layer(stream_).expires_at(drainDeadline_);
     send(outcome, 11, false);
+  }
+
+  // Reads and drops what the client still sends, until it pauses or a short
+  // deadline passes, before closing: closing with unread data makes the kernel
+  // reset the connection, and the client would lose the answer.
+  void drain() {
+    beast::get_lowest_layer(stream_).expires_at(
+        std::min(drainDeadline_, std::chrono::steady_clock::now() + kDrainPause));
+    stream_.async_read_some(buffer_.prepare(65536),
+                            [self = shared_from_this()](ErrorCode ec, std::size_t) {
+                              if (!ec) return self->drain();
+                              beast::get_lowest_layer(self->stream_).close();
+                            });
   }
 
   Outcome handle(http::request<http::string_body>& request) {
@@ -202,12 +221,13 @@ class Session : public std::enable_shared_from_this<Session> {
     response_->body() = boost::span<const char>(body.data(), body.size());
     response_->keep_alive(keepAlive);
     response_->prepare_payload();
-    beast::get_lowest_layer(stream_).expires_after(kRequestTimeout);
+    if (!draining_) beast::get_lowest_layer(stream_).expires_after(kRequestTimeout);
     http::async_write(stream_, *response_,
                       [self = shared_from_this(), keepAlive](ErrorCode ec, std::size_t) {
                         self->value_.reset();
                         if (ec) return;
                         if (keepAlive) return self->readRequest();
+                        if (self->draining_) return self->drain();
                         self->close();
                       });
   }
@@ -226,6 +246,8 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<Response> response_;
   Value value_;  // kept alive while a response spans it
   std::string loggedKey_ = "-";
+  bool draining_ = false;
+  std::chrono::steady_clock::time_point drainDeadline_;
 };
 
 class Listener {

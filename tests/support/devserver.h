@@ -1,0 +1,50 @@
+// Runs keyvane-devserver as a subprocess for the length of a test.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "tests/support/process.h"
+
+namespace testsupport {
+
+struct DevServerOptions {
+  std::filesystem::path binary;  // keyvane-devserver
+  std::filesystem::path caFile;  // CA that client certificates must chain to
+  std::filesystem::path certFile;
+  std::filesystem::path keyFile;
+  std::optional<std::filesystem::path> dataDir;  // nullopt: secrets in memory
+};
+
+/// Starts the server on 127.0.0.1 with a free port and waits for its
+/// "listening on" line; throws std::runtime_error (with the server's standard
+/// error) when it does not come up. The destructor stops it with SIGTERM.
+class DevServer {
+ public:
+  explicit DevServer(const DevServerOptions& options);
+  ~DevServer();
+  DevServer(const DevServer&) = delete;
+  DevServer& operator=(const DevServer&) = delete;
+
+  /// "https://127.0.0.1:PORT/", ready for config.yaml's api-base.
+  std::string baseUrl() const;
+  int port() const { return port_; }
+  /// Everything the server wrote on standard error so far: one
+  /// "METHOD key STATUS" line per request.
+  std::string log() const;
+  /// Sends SIGTERM and waits; gives the exit status (128 + signal when
+  /// killed). Later calls give the same status.
+  int stop();
+
+ private:
+  TempDir logDir_;
+  pid_t pid_ = -1;
+  int stdoutFd_ = -1;
+  int port_ = 0;
+  std::optional<int> status_;
+};
+
+}  // namespace testsupport

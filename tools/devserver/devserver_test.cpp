@@ -1,0 +1,336 @@
+// The dev server run as a subprocess, spoken to over real mutual TLS by curl
+// and openssl s_client.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/devserver.h"
+#include "tests/support/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::DevServer;
+
+using testsupport::RunResult;
+using testsupport::TempDir;
+
+const fs::path kServer = DEVSERVER_BIN;
+const fs::path kOpenSsl = "/usr/bin/openssl";
+const fs::path kCurl = "/usr/bin/curl";
+
+void mustRun(const fs::path& program, const std::vector<std::string>& args) {
+  RunResult result = testsupport::Run(program, args);
+  ASSERT_EQ(result.status, 0) << program << ": " << result.err;
+}
+
+// A CA with a server and a client certificate, plus a client certificate
+// from a second CA that the server does not trust.
+class Pki {
+ public:
+  Pki() {
+    makeCa("ca");
+    makeLeaf("server", "ca", "subjectAltName=DNS:localhost,IP:127.0.0.1\n");
+    makeLeaf("client", "ca", "extendedKeyUsage=clientAuth\n");
+    makeCa("other-ca");
+    makeLeaf("stranger", "other-ca", "extendedKeyUsage=clientAuth\n");
+  }
+  fs::path file(const std::string& name) const { return dir_.path() / name; }
+
+ private:
+  void makeCa(const std::string& name) {
+    mustRun(kOpenSsl, {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
+                       "-nodes", "-keyout", file(name + ".key"), "-out", file(name + ".crt"),
+                       "-subj", "/CN=" + name, "-days", "2"});
+  }
+  void makeLeaf(const std::string& name, const std::string& ca, const std::string& extensions) {
+    testsupport::WriteFile(file(name + ".ext"), extensions);
+    mustRun(kOpenSsl, {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
+                       "-keyout", file(name + ".key"), "-out", file(name + ".csr"), "-subj",
+                       "/CN=" + name});
+    mustRun(kOpenSsl, {"x509", "-req", "-in", file(name + ".csr"), "-CA", file(ca + ".crt"),
+                       "-CAkey", file(ca + ".key"), "-set_serial", std::to_string(++serial_),
+                       "-days", "2", "-extfile", file(name + ".ext"), "-out",
+                       file(name + ".crt")});
+  }
+  TempDir dir_;
+  int serial_ = 1;
+};
+
+struct Reply {
+  int curlStatus;
+  std::string code;  // the HTTP status, "000" when there was no answer
+  std::string body;
+};
+
+class DevServerTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { pki_ = std::make_unique<Pki>(); }
+  static void TearDownTestSuite() { pki_.reset(); }
+
+  std::unique_ptr<DevServer> start(std::optional<fs::path> dataDir = std::nullopt) {
+    return std::make_unique<DevServer>(testsupport::DevServerOptions{
+        kServer, pki_->file("ca.crt"), pki_->file("server.crt"), pki_->file("server.key"),
+        dataDir});
+  }
+
+  // One request with curl; `client` names the certificate pair, empty for none.
+  Reply request(const DevServer& server, const std::string& method, const std::string& query,
+                const std::optional<std::string>& body = std::nullopt,
+                const std::string& client = "client") {
+    std::vector<std::string> args = {"-sS", "--cacert", pki_->file("ca.crt"), "-X", method, "-o",
+                                     tmp_.path() / "body", "-w", "%{http_code}"};
+    if (!client.empty()) {
+      args.insert(args.end(), {"--cert", pki_->file(client + ".crt"), "--key",
+                               pki_->file(client + ".key")});
+    }
+    if (body) {
+      testsupport::WriteFile(tmp_.path() / "upload", *body);
+      args.insert(args.end(), {"--data-binary", "@" + (tmp_.path() / "upload").string()});
+    }
+    fs::remove(tmp_.path() / "body");
+    args.push_back(server.baseUrl() + query);
+    RunResult result = testsupport::Run(kCurl, args);
+    return {result.status, result.out, testsupport::ReadFile(tmp_.path() / "body")};
+  }
+
+  // Sends raw bytes over one mutual-TLS connection and gives what came back.
+  // With `untilServerCloses` false the client closes the connection as soon as
+  // it has sent everything.
+  std::string rawExchange(const DevServer& server, const std::string& bytes,
+                          bool untilServerCloses = true) {
+    std::vector<std::string> args = {"s_client", "-quiet", "-connect",
+                                     "127.0.0.1:" + std::to_string(server.port()), "-CAfile",
+                                     pki_->file("ca.crt"), "-cert", pki_->file("client.crt"),
+                                     "-key", pki_->file("client.key"), "-verify_return_error"};
+    if (!untilServerCloses) args.push_back("-no_ign_eof");
+    testsupport::RunOptions options;
+    options.stdinText = bytes;
+    return testsupport::Run(kOpenSsl, args, options).out;
+  }
+
+  static std::unique_ptr<Pki> pki_;
+  TempDir tmp_;
+};
+std::unique_ptr<Pki> DevServerTest::pki_;
+
+class DevServerStoreTest : public DevServerTest, public testing::WithParamInterface<bool> {
+ protected:
+  std::unique_ptr<DevServer> startWithParamStore() {
+    return GetParam() ? start(tmp_.path() / "data") : start();
+  }
+};
+
+TEST_P(DevServerStoreTest, StoresGetsAndDeletesByKey) {
+  auto server = startWithParamStore();
+  struct Case {
+    std::string key;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"a2V5", "hello"},
+      {"", "the empty key"},
+      {"_-8", std::string("bin\0ary\xff\r\n", 10)},
+      {"YQ", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("key " + c.key);
+    std::string query = "?key=" + c.key;
+    EXPECT_EQ(request(*server, "GET", query).code, "404");
+    EXPECT_EQ(request(*server, "PUT", query, "old").code, "200");
+    EXPECT_EQ(request(*server, "PUT", query, c.value).code, "200");
+    Reply got = request(*server, "GET", query);
+    EXPECT_EQ(got.code, "200");
+    EXPECT_EQ(got.body, c.value);
+    EXPECT_EQ(request(*server, "DELETE", query).code, "200");
+    EXPECT_EQ(request(*server, "GET", query).code, "404");
+    EXPECT_EQ(request(*server, "DELETE", query).code, "200");
+  }
+  // Keys are kept apart, also when one is a prefix of another.
+  request(*server, "PUT", "?key=YQ", "one");
+  request(*server, "PUT", "?key=YWI", "two");
+  EXPECT_EQ(request(*server, "GET", "?key=YQ").body, "one");
+  EXPECT_EQ(request(*server, "GET", "?key=YWI").body, "two");
+
+  std::string log = server->log();
+  EXPECT_NE(log.find("GET a2V5 404\nPUT a2V5 200\nPUT a2V5 200\nGET a2V5 200\n"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("PUT  200\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("DELETE _-8 200\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("hello"), std::string::npos) << "a value reached the log";
+  EXPECT_EQ(server->stop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(MemoryAndFolder, DevServerStoreTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Folder" : "Memory"; });
+
+TEST_F(DevServerTest, RefusesRequestsWithoutOneValidKey) {
+  auto server = start();
+  const char* queries[] = {"",         "?",          "?key=a",        "?key=YR",
+                           "?key=YQ==", "?key=a%2Bb", "?key=YQ&key=Yg", "?a=b?key=YQ",
+                           "?kee=YQ"};
+  for (const char* query : queries) {
+    EXPECT_EQ(request(*server, "GET", query).code, "400") << query;
+    EXPECT_EQ(request(*server, "PUT", query, "v").code, "400") << query;
+  }
+  EXPECT_EQ(request(*server, "POST", "?key=YQ", "v").code, "405");
+  EXPECT_EQ(request(*server, "GET", "?key=YQ").code, "404") << "the refused PUTs stored something";
+  EXPECT_NE(server->log().find("GET - 400\n"), std::string::npos);
+}
+
+TEST_F(DevServerTest, RequiresAClientCertificateFromTheCa) {
+  auto server = start();
+  for (const char* client : {"", "stranger"}) {
+    Reply reply = request(*server, "PUT", "?key=YQ", "v", client);
+    EXPECT_NE(reply.curlStatus, 0) << client;
+    EXPECT_EQ(reply.code, "000") << client;
+  }
+  EXPECT_EQ(server->log(), "") << "a refused client reached the request handler";
+  EXPECT_EQ(request(*server, "GET", "?key=YQ").code, "404");
+}
+
+TEST_F(DevServerTest, KeepsTheConnectionForFurtherRequests) {
+  auto server = start();
+  std::string out = rawExchange(*server,
+                                "PUT /?key=YQ HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc"
+                                "GET /?key=YQ HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(out.find("HTTP/1.1 200 OK"), 0u) << out;
+  EXPECT_NE(out.find("HTTP/1.1 200 OK", 1), std::string::npos) << out;
+  EXPECT_TRUE(out.ends_with("\r\n\r\nabc")) << out;
+}
+
+TEST_F(DevServerTest, AnswersMalformedRequestsAndGoesOn) {
+  auto server = start();
+  const std::pair<std::string, std::string> cases[] = {
+      {"NOT HTTP AT ALL\r\n\r\n", "HTTP/1.1 400"},
+      {"GET /?key=YQ HTTP/1.1\r\nHost: x\r\nContent-Length: zz\r\n\r\n", "HTTP/1.1 400"},
+      {"PUT /?key=YQ HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nZZ\r\n",
+       "HTTP/1.1 400"},
+      {"GET /?key=YQ HTTP/1.1\r\nX: " + std::string(200000, 'a') + "\r\n\r\n", "HTTP/1.1 431"},
+      {"PUT /?key=YQ HTTP/1.1\r\nHost: x\r\nContent-Length: 999999999999\r\n\r\n",
+       "HTTP/1.1 413"},
+  };
+  for (const auto& [bytes, expected] : cases) {
+    std::string out = rawExchange(*server, bytes);
+    EXPECT_EQ(out.find(expected), 0u) << bytes.substr(0, 60) << "\n" << out;
+  }
+  // A body cut short by the client's end of stream stores nothing.
+  rawExchange(*server, "PUT /?key=YQ HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\nabc",
+              false);
+  EXPECT_EQ(request(*server, "GET", "?key=YQ").code, "404");
+  EXPECT_EQ(server->stop(), 0);
+}
+
+mode_t modeOf(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(DevServerTest, KeepsOnePrivateFilePerKeyInTheDataDir) {
+  fs::path data = tmp_.path() / "data";
+  std::string longKey(300, 'A');
+  {
+    auto server = start(data);
+    request(*server, "PUT", "?key=a2V5", "value one");
+    request(*server, "PUT", "?key=a2V5", "value two");
+    request(*server, "PUT", "?key=", "empty key");
+    request(*server, "PUT", "?key=" + longKey, "long key");
+    request(*server, "PUT", "?key=Zm9v", "deleted");
+    request(*server, "DELETE", "?key=Zm9v");
+  }
+  EXPECT_EQ(modeOf(data), 0700u);
+  std::vector<std::string> names = namesIn(data);
+  ASSERT_EQ(names.size(), 3u) << "left-over or missing files";
+  EXPECT_EQ(names[0], "=empty");
+  EXPECT_EQ(names[1], "a2V5");
+  EXPECT_EQ(names[2].size(), 65u);
+  EXPECT_EQ(names[2][0], '~');
+  for (const auto& name : names) EXPECT_EQ(modeOf(data / name), 0600u) << name;
+  EXPECT_EQ(testsupport::ReadFile(data / "a2V5"), "value two");
+
+  // A new server on the same folder finds what the first one stored.
+  auto server = start(data);
+  EXPECT_EQ(request(*server, "GET", "?key=a2V5").body, "value two");
+  EXPECT_EQ(request(*server, "GET", "?key=").body, "empty key");
+  EXPECT_EQ(request(*server, "GET", "?key=" + longKey).body, "long key");
+  EXPECT_EQ(request(*server, "GET", "?key=Zm9v").code, "404");
+}
+
+TEST_F(DevServerTest, RefusesADataDirOpenToOthers) {
+  fs::path data = tmp_.path() / "shared";
+  fs::create_directory(data);
+  fs::permissions(data, fs::perms(0755));
+  RunResult result = testsupport::Run(kServer, {"--ca", pki_->file("ca.crt"), "--cert", pki_->file("server.crt"),
+                                   "--key", pki_->file("server.key"), "--data-dir", data});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("is open to other users"), std::string::npos) << result.err;
+  EXPECT_EQ(modeOf(data), 0755u) << "the server changed a folder it does not own";
+}
+
+TEST_F(DevServerTest, ReportsUnusableTlsFiles) {
+  testsupport::WriteFile(tmp_.path() / "junk.pem", "not pem\n");
+  const fs::path missing = tmp_.path() / "missing.pem";
+  const fs::path junk = tmp_.path() / "junk.pem";
+  struct Case {
+    fs::path ca, cert, key;
+    std::string message;
+  };
+  const Case cases[] = {
+      {missing, pki_->file("server.crt"), pki_->file("server.key"), "--ca: open "},
+      {junk, pki_->file("server.crt"), pki_->file("server.key"), "no certificate found"},
+      {pki_->file("ca.crt"), missing, pki_->file("server.key"), "--cert: open "},
+      {pki_->file("ca.crt"), pki_->file("server.crt"), junk, "--key " + junk.string()},
+      {pki_->file("ca.crt"), pki_->file("server.crt"), pki_->file("client.key"),
+       "--key " + pki_->file("client.key").string() + ": "},
+  };
+  for (const auto& c : cases) {
+    RunResult result = testsupport::Run(kServer, {"--ca", c.ca, "--cert", c.cert, "--key", c.key});
+    EXPECT_EQ(result.status, 1) << c.message;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+TEST(DevServerUsage, RejectsBadCommandLinesWithStatusTwo) {
+  const std::vector<std::string> good = {"--ca", "a", "--cert", "b", "--key", "c"};
+  auto with = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = good;
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  };
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "--ca is required"},
+      {{"--ca", "a", "--cert", "b"}, "--key is required"},
+      {{"--ca"}, "option --ca needs a value"},
+      {with({"--bogus", "x"}), "unknown option --bogus"},
+      {with({"--port", "70000"}), "invalid port \"70000\""},
+      {with({"--port=8x"}), "invalid port \"8x\""},
+      {with({"extra"}), "unexpected argument \"extra\""},
+  };
+  for (const auto& [args, message] : cases) {
+    RunResult result = testsupport::Run(kServer, args);
+    EXPECT_EQ(result.status, 2) << message;
+    EXPECT_EQ(result.err.find("keyvane-devserver: " + message + "\nusage: "), 0u) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+  RunResult help = testsupport::Run(kServer, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.find("usage: keyvane-devserver"), 0u);
+}
+
+}  // namespace
