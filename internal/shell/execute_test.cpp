@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "internal/shell/test_trees.h"
 
 namespace shell {
@@ -286,7 +288,14 @@ TEST(Execution, HelpCommandIsAppendedLastAndNotSuggested) {
   auto tree = NewKeyvaneTree();
   RunLine(*tree->root, {"get", "k"});
   ASSERT_NE(tree->root->helpCommand, nullptr);
-  EXPECT_EQ(tree->root->children.back().get(), tree->root->helpCommand);
+  auto& children = tree->root->children;
+  auto help = std::find_if(children.begin(), children.end(),
+                           [&](const auto& child) { return child.get() == tree->root->helpCommand; });
+  ASSERT_NE(help, children.end());
+  // Only the built-in completion command may follow it.
+  for (auto after = help + 1; after != children.end(); ++after) {
+    EXPECT_EQ((*after)->Name(), "completion");
+  }
   EXPECT_EQ(tree->root->helpCommand->parent, tree->root.get());
   EXPECT_EQ(tree->root->children[3]->Name(), "get");
   EXPECT_EQ(tree->root->children[3]->calledAs, "get");

@@ -140,6 +140,30 @@ TEST(HelpText, UnknownHelpTopic) {
                   .err.starts_with("Unknown help topic [\"a`b\" `x\ty`]\nUsage:\n"));
 }
 
+TEST(HelpCommand, CompletesCommandNames) {
+  auto tree = NewKeyvaneTree();
+  RunLine(*tree->root, {"get", "k"});
+  ShellCommand& help = *tree->root->helpCommand;
+  ASSERT_TRUE(help.argumentCompletion);
+  CompletionAnswer names = help.argumentCompletion(help, {}, "ge");
+  EXPECT_EQ(names.candidates, (std::vector<std::string>{"get\tget [key]", "get-array\tget-array [key]",
+                                                         "get-map\tget-map [key]"}));
+  EXPECT_EQ(names.directive, 4u);
+  EXPECT_EQ(help.argumentCompletion(help, {}, "h").candidates,
+            std::vector<std::string>{"help\tHelp about any command"});
+  EXPECT_TRUE(help.argumentCompletion(help, {"get"}, "").candidates.empty());
+  CompletionAnswer unknown = help.argumentCompletion(help, {"nope"}, "");
+  EXPECT_TRUE(unknown.candidates.empty());
+  EXPECT_EQ(unknown.directive, 4u);
+
+  auto certloom = NewCertloomTree();
+  RunLine(*certloom->root, {});
+  ShellCommand& certloomHelp = *certloom->root->helpCommand;
+  EXPECT_EQ(certloomHelp.argumentCompletion(certloomHelp, {"generate"}, "c").candidates,
+            (std::vector<std::string>{"ca\tGenerate a Certificate Authority",
+                                      "client-cert\tGenerate a leaf client certificate and private key"}));
+}
+
 TEST(OptionTable, ValueNamesLineBreaksAndDefaults) {
   ShellCommand command;
   command.use = "tool";

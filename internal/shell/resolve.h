@@ -17,7 +17,8 @@ struct Resolution {
 };
 
 /// Resolves `args` from `root` by the scan rules (options before subcommand
-/// words, "--" ends the scan, no prefix matching).
+/// words, "--" ends the scan, no prefix matching). Each command reached
+/// records the word that named it in `calledAs`.
 Resolution Resolve(ShellCommand& root, std::vector<std::string> args);
 
 /// Parses `words` against the command's merged set, storing the positional
