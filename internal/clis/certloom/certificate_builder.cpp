@@ -1,0 +1,279 @@
+#include "internal/clis/certloom/certificate_builder.h"
+
+#include <openssl/evp.h>
+#include <openssl/obj_mac.h>
+#include <openssl/objects.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "internal/base/quote.h"
+#include "pkg/pki/openssl_error.h"
+
+namespace certloom {
+namespace {
+
+struct X509Deleter {
+  void operator()(X509* x) const { X509_free(x); }
+};
+struct NameDeleter {
+  void operator()(X509_NAME* n) const { X509_NAME_free(n); }
+};
+struct NameEntryDeleter {
+  void operator()(X509_NAME_ENTRY* e) const { X509_NAME_ENTRY_free(e); }
+};
+struct ExtensionDeleter {
+  void operator()(X509_EXTENSION* e) const { X509_EXTENSION_free(e); }
+};
+struct OctetStringDeleter {
+  void operator()(ASN1_OCTET_STRING* s) const { ASN1_OCTET_STRING_free(s); }
+};
+struct IntegerDeleter {
+  void operator()(ASN1_INTEGER* i) const { ASN1_INTEGER_free(i); }
+};
+using X509Ptr = std::unique_ptr<X509, X509Deleter>;
+using NamePtr = std::unique_ptr<X509_NAME, NameDeleter>;
+using NameEntryPtr = std::unique_ptr<X509_NAME_ENTRY, NameEntryDeleter>;
+using ExtensionPtr = std::unique_ptr<X509_EXTENSION, ExtensionDeleter>;
+using OctetStringPtr = std::unique_ptr<ASN1_OCTET_STRING, OctetStringDeleter>;
+using IntegerPtr = std::unique_ptr<ASN1_INTEGER, IntegerDeleter>;
+
+std::string derLength(std::size_t length) {
+  if (length < 0x80) return std::string(1, static_cast<char>(length));
+  std::string bytes;
+  for (; length > 0; length >>= 8) bytes.insert(bytes.begin(), static_cast<char>(length & 0xff));
+  return std::string(1, static_cast<char>(0x80 | bytes.size())) + bytes;
+}
+
+std::string tlv(unsigned char tag, std::string_view content) {
+  return std::string(1, static_cast<char>(tag)) + derLength(content.size()) + std::string(content);
+}
+
+constexpr unsigned char kBoolean = 0x01, kInteger = 0x02, kBitString = 0x03, kOctetString = 0x04,
+                        kOid = 0x06, kSequence = 0x30, kKeyId = 0x80, kDnsName = 0x82,
+                        kIpAddress = 0x87;
+
+bool printable(std::string_view text) {
+  constexpr std::string_view kExtra = " '()+,-./:=?";
+  for (char c : text) {
+    bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!alnum && kExtra.find(c) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+bool validUtf8(std::string_view text) {
+  while (!text.empty()) {
+    auto rune = base::DecodeRune(text);
+    if (rune.codePoint < 0) return false;
+    text.remove_prefix(rune.length);
+  }
+  return true;
+}
+
+// One RDN with one commonName, or the empty name when the text is empty.
+base::Result<NamePtr> commonNameOnly(const std::string& commonName) {
+  if (!validUtf8(commonName)) {
+    return base::Fail("common name " + base::Quote(commonName) + " is not valid UTF-8");
+  }
+  NamePtr name(X509_NAME_new());
+  if (!name) return base::Fail(pki::OpensslError("building the subject"));
+  if (commonName.empty()) return name;
+  int type = printable(commonName) ? V_ASN1_PRINTABLESTRING : V_ASN1_UTF8STRING;
+  NameEntryPtr entry(X509_NAME_ENTRY_create_by_NID(
+      nullptr, NID_commonName, type, reinterpret_cast<const unsigned char*>(commonName.data()),
+      static_cast<int>(commonName.size())));
+  if (!entry || X509_NAME_add_entry(name.get(), entry.get(), -1, 0) != 1) {
+    return base::Fail(pki::OpensslError("building the subject"));
+  }
+  return name;
+}
+
+std::string nameDer(const X509_NAME* name) {
+  unsigned char* der = nullptr;
+  int length = i2d_X509_NAME(name, &der);
+  if (length <= 0) return {};
+  std::string out(reinterpret_cast<char*>(der), static_cast<std::size_t>(length));
+  OPENSSL_free(der);
+  return out;
+}
+
+std::string oidDer(int nid) {
+  const ASN1_OBJECT* object = OBJ_nid2obj(nid);
+  return tlv(kOid, std::string_view(reinterpret_cast<const char*>(OBJ_get0_data(object)),
+                                    OBJ_length(object)));
+}
+
+struct Extension {
+  int nid;
+  bool critical;
+  std::string value;  // the DER inside the extnValue OCTET STRING
+};
+
+std::string keyUsage(Role role) {
+  // Named bits with trailing zero bits removed: keyCertSign (5) and cRLSign (6)
+  // leave one unused bit; digitalSignature (0) leaves seven.
+  return role == Role::CA ? tlv(kBitString, "\x01\x06") : tlv(kBitString, "\x07\x80");
+}
+
+std::string basicConstraints(Role role) {
+  return role == Role::CA ? tlv(kSequence, tlv(kBoolean, "\xff") + tlv(kInteger, std::string(1, '\0')))
+                          : tlv(kSequence, "");
+}
+
+// Method 1 of RFC 7093: the leftmost 160 bits of the SHA-256 of the subjectPublicKey bits.
+base::Result<std::string> subjectKeyId(X509* certificate) {
+  const ASN1_BIT_STRING* key = X509_get0_pubkey_bitstr(certificate);
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  if (key == nullptr ||
+      EVP_Digest(ASN1_STRING_get0_data(key), static_cast<std::size_t>(ASN1_STRING_length(key)),
+                 digest.data(), &length, EVP_sha256(), nullptr) != 1) {
+    return base::Fail(pki::OpensslError("computing the subject key identifier"));
+  }
+  return std::string(reinterpret_cast<char*>(digest.data()), 20);
+}
+
+std::optional<std::string> parentKeyId(X509* parent) {
+  OctetStringPtr id(static_cast<ASN1_OCTET_STRING*>(
+      X509_get_ext_d2i(parent, NID_subject_key_identifier, nullptr, nullptr)));
+  if (!id || ASN1_STRING_length(id.get()) == 0) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(id.get())),
+                     static_cast<std::size_t>(ASN1_STRING_length(id.get())));
+}
+
+base::Result<std::string> subjectAltName(const CertificateProfile& profile) {
+  std::string names;
+  for (const auto& dns : profile.dnsNames) {
+    for (char c : dns) {
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        return base::Fail("DNS name " + base::Quote(dns) + " cannot be encoded as an IA5String");
+      }
+    }
+    names += tlv(kDnsName, dns);
+  }
+  for (const auto& ip : profile.ips) {
+    auto bytes = reinterpret_cast<const char*>(ip.data());
+    names += isIpv4(ip) ? tlv(kIpAddress, std::string_view(bytes + 12, 4))
+                        : tlv(kIpAddress, std::string_view(bytes, 16));
+  }
+  return tlv(kSequence, names);
+}
+
+// The extensions of the profile in the order in which they are written.
+base::Result<std::vector<Extension>> extensions(const CertificateProfile& profile, X509* certificate,
+                                                X509* parent, bool emptySubject,
+                                                bool subjectIsIssuer) {
+  std::vector<Extension> list;
+  list.push_back({NID_key_usage, true, keyUsage(profile.role)});
+  if (profile.role != Role::CA) {
+    int purpose = profile.role == Role::Client ? NID_client_auth : NID_server_auth;
+    list.push_back({NID_ext_key_usage, false, tlv(kSequence, oidDer(purpose))});
+  }
+  list.push_back({NID_basic_constraints, true, basicConstraints(profile.role)});
+  if (profile.role == Role::CA) {
+    auto id = subjectKeyId(certificate);
+    if (!id) return base::Fail(id.error());
+    list.push_back({NID_subject_key_identifier, false, tlv(kOctetString, *id)});
+  } else if (auto id = parentKeyId(parent); id && !subjectIsIssuer) {
+    list.push_back({NID_authority_key_identifier, false, tlv(kSequence, tlv(kKeyId, *id))});
+  }
+  if (profile.role == Role::Server) {
+    auto names = subjectAltName(profile);
+    if (!names) return base::Fail(names.error());
+    list.push_back({NID_subject_alt_name, emptySubject, *names});
+  }
+  return list;
+}
+
+base::Result<void> addExtension(X509* certificate, const Extension& extension) {
+  OctetStringPtr value(ASN1_OCTET_STRING_new());
+  if (!value || ASN1_OCTET_STRING_set(value.get(),
+                                      reinterpret_cast<const unsigned char*>(extension.value.data()),
+                                      static_cast<int>(extension.value.size())) != 1) {
+    return base::Fail(pki::OpensslError("building an extension"));
+  }
+  ExtensionPtr ext(X509_EXTENSION_create_by_NID(nullptr, extension.nid, extension.critical ? 1 : 0,
+                                                value.get()));
+  if (!ext || X509_add_ext(certificate, ext.get(), -1) != 1) {
+    return base::Fail(pki::OpensslError("building an extension"));
+  }
+  return {};
+}
+
+const EVP_MD* digestFor(EVP_PKEY& signingKey) {
+  std::array<char, 64> group{};
+  if (EVP_PKEY_get_group_name(&signingKey, group.data(), group.size(), nullptr) != 1) return nullptr;
+  switch (OBJ_txt2nid(group.data())) {
+    case NID_secp224r1:
+    case NID_X9_62_prime256v1:
+      return EVP_sha256();
+    case NID_secp384r1:
+      return EVP_sha384();
+    case NID_secp521r1:
+      return EVP_sha512();
+    default:
+      return nullptr;
+  }
+}
+
+base::Result<void> setFields(X509* certificate, const CertificateProfile& profile,
+                             X509_NAME* subject, X509_NAME* issuer, EVP_PKEY& publicKey) {
+  IntegerPtr serial(ASN1_INTEGER_new());
+  if (!serial || ASN1_INTEGER_set_uint64(serial.get(), profile.serial) != 1 ||
+      X509_set_version(certificate, X509_VERSION_3) != 1 ||
+      X509_set_serialNumber(certificate, serial.get()) != 1 ||
+      X509_set_subject_name(certificate, subject) != 1 ||
+      X509_set_issuer_name(certificate, issuer) != 1 ||
+      // ASN1_TIME_set writes UTCTime for the years 1950 to 2049 and GeneralizedTime otherwise.
+      ASN1_TIME_set(X509_getm_notBefore(certificate), profile.notBefore) == nullptr ||
+      ASN1_TIME_set(X509_getm_notAfter(certificate), profile.notAfter) == nullptr ||
+      X509_set_pubkey(certificate, &publicKey) != 1) {
+    return base::Fail(pki::OpensslError("building the certificate"));
+  }
+  return {};
+}
+
+}  // namespace
+
+base::Result<std::string> buildCertificate(const CertificateProfile& profile, X509* parent,
+                                           EVP_PKEY& publicKey, EVP_PKEY& signingKey) {
+  if (parent != nullptr && EVP_PKEY_eq(X509_get0_pubkey(parent), &signingKey) != 1) {
+    return base::Fail("the CA private key does not match the public key of the CA certificate");
+  }
+  const EVP_MD* digest = digestFor(signingKey);
+  if (digest == nullptr) return base::Fail("the signing key is not on a supported curve");
+
+  auto subject = commonNameOnly(profile.commonName);
+  if (!subject) return base::Fail(subject.error());
+  X509_NAME* issuer = parent != nullptr ? X509_get_subject_name(parent) : subject->get();
+
+  X509Ptr certificate(X509_new());
+  if (!certificate) return base::Fail(pki::OpensslError("building the certificate"));
+  if (auto set = setFields(certificate.get(), profile, subject->get(), issuer, publicKey); !set) {
+    return base::Fail(set.error());
+  }
+  bool emptySubject = X509_NAME_entry_count(subject->get()) == 0;
+  bool subjectIsIssuer = nameDer(subject->get()) == nameDer(issuer);
+  auto list = extensions(profile, certificate.get(), parent, emptySubject, subjectIsIssuer);
+  if (!list) return base::Fail(list.error());
+  for (const auto& extension : *list) {
+    if (auto added = addExtension(certificate.get(), extension); !added) return base::Fail(added.error());
+  }
+
+  if (X509_sign(certificate.get(), &signingKey, digest) <= 0) {
+    return base::Fail(pki::OpensslError("signing the certificate"));
+  }
+  unsigned char* der = nullptr;
+  int length = i2d_X509(certificate.get(), &der);
+  if (length <= 0) return base::Fail(pki::OpensslError("encoding the certificate"));
+  std::string out(reinterpret_cast<char*>(der), static_cast<std::size_t>(length));
+  OPENSSL_free(der);
+  return out;
+}
+
+}  // namespace certloom

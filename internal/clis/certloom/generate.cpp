@@ -1,0 +1,48 @@
+#include "internal/clis/certloom/generate.h"
+
+#include <memory>
+
+#include "internal/base/path.h"
+#include "internal/clis/certloom/file_utils.h"
+#include "pkg/pki/key.h"
+#include "pkg/pki/pem.h"
+
+namespace certloom {
+
+GenerateOptions& options() {
+  static GenerateOptions values;
+  return values;
+}
+
+Clock& actionClock() {
+  static Clock clock = systemClock();
+  return clock;
+}
+
+shell::ShellCommand& addGenerateCommand(shell::ShellCommand& root) {
+  auto command = std::make_unique<shell::ShellCommand>();
+  command->use = "generate";
+  command->shortDescription = "Generate pki resources (cas/keys/certs)";
+  auto& generate = shell::AddChild(root, std::move(command));
+  auto& persistent = shell::PersistentOptions(generate);
+  shell::DefineString(persistent, "name", "n", options().name, "",
+                      "name of the artifact being generated");
+  shell::MarkRequired(persistent, "name");
+  shell::DefineString(
+      persistent, "output-dir", "", options().outputDir, ".",
+      "output directory for artifacts produced by this command, defaults to the current directory");
+  shell::MarkDirectory(persistent, "output-dir");
+  return generate;
+}
+
+base::Result<void> writeArtifacts(std::string_view certificateDer, const EVP_PKEY& key) {
+  const auto& values = options();
+  std::string certificatePath = base::JoinSlashPath(values.outputDir, values.name + ".crt");
+  auto written = createFileWith(certificatePath, pki::EncodePem("CERTIFICATE", certificateDer), 0644);
+  if (!written) return written;
+  std::string keyPath = base::JoinSlashPath(values.outputDir, values.name + ".key");
+  std::string keyText = pki::MarshalKeyToPEM(key);
+  return createFileWith(keyPath, keyText, 0600);
+}
+
+}  // namespace certloom

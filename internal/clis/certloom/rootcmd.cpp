@@ -1,0 +1,82 @@
+#include "internal/clis/certloom/rootcmd.h"
+
+#include <execinfo.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <string_view>
+
+#include "internal/base/error.h"
+#include "internal/clis/certloom/generate.h"
+#include "internal/clis/certloom/generate_ca.h"
+#include "internal/clis/certloom/generate_client_cert.h"
+#include "internal/clis/certloom/generate_server_cert.h"
+#include "internal/shell/execute.h"
+
+namespace certloom {
+namespace {
+
+void writeError(std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+std::string uncaughtMessage() {
+  try {
+    if (auto current = std::current_exception()) std::rethrow_exception(current);
+  } catch (const base::Stop& stop) {
+    return stop.error().message();
+  } catch (const std::exception& failure) {
+    return failure.what();
+  } catch (...) {
+  }
+  return "terminate called without an active stop";
+}
+
+// Runs while the stack of the throw is still in place, since nothing catches
+// the stop: so the trace shows where it was raised.
+[[noreturn]] void reportStopAndExit() {
+  writeError("unhandled stop: " + uncaughtMessage() + "\n\nstack trace:\n");
+  void* frames[64];
+  int count = ::backtrace(frames, 64);
+  ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
+  std::_Exit(2);
+}
+
+}  // namespace
+
+std::unique_ptr<shell::ShellCommand> newRootCommand() {
+  auto root = std::make_unique<shell::ShellCommand>();
+  root->use = "certloom";
+  root->shortDescription = "Generate keys/certs with set roles for mTLS auth between services";
+  auto& generate = addGenerateCommand(*root);
+  addGenerateCaCommand(generate);
+  addGenerateClientCertCommand(generate);
+  addGenerateServerCertCommand(generate);
+  return root;
+}
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        const base::Environment& env) {
+  auto root = newRootCommand();
+  auto result = shell::ExecuteChosen(*root, args, out, err, env);
+  if (!result.error) return 0;
+  err << result.error->message() << "\n";
+  return 1;
+}
+
+void Execute(int argc, char** argv) {
+  std::set_terminate(reportStopAndExit);
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  int status = run(args, std::cout, std::cerr, base::ProcessEnvironment());
+  std::cout.flush();
+  std::cerr.flush();
+  std::exit(status);
+}
+
+}  // namespace certloom
