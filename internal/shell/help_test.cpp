@@ -12,6 +12,7 @@ using fixtures::NewKeyvaneTree;
 using fixtures::RunLine;
 
 constexpr std::string_view kKeyvaneCommands = R"(Available Commands:
+  completion  Generate the autocompletion script for the specified shell
   del         del [key]
   get         get [key]
   get-array   get-array [key]

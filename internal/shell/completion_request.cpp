@@ -1,0 +1,374 @@
+#include "internal/shell/completion_request.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+#include "internal/base/quote.h"
+#include "internal/shell/completion.h"
+#include "internal/shell/resolve.h"
+
+namespace shell {
+namespace {
+
+constexpr std::string_view kNoDescriptionsName = "__completeNoDesc";
+constexpr std::string_view kHintPrefix = "_activeHelp_ ";
+// Shared by every program on this shell: one variable switches them all.
+constexpr std::string_view kSharedPrefix = "CLISHELL";
+constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
+
+struct Answer {
+  Answer() = default;
+  Answer(std::vector<std::string> lines, unsigned bits)
+      : candidates(std::move(lines)), directive(bits) {}
+  explicit Answer(base::Error failure) : error(std::move(failure)) {}
+
+  std::vector<std::string> candidates;
+  unsigned directive = kDirectiveDefault;
+  std::optional<base::Error> error;
+};
+
+Answer failure(std::string message) { return Answer(base::Error(std::move(message))); }
+
+// What the current word stands for: an argument (neither field set), an
+// option name, or the value of an option.
+struct Target {
+  std::vector<std::string> words;  // the words left for option parsing
+  std::string current;             // the current word, without "-x=" or "--name="
+  bool optionName = false;
+  ShellOption* valueOf = nullptr;
+  std::optional<std::string> droppedWord;  // the option word that takes the value
+  std::optional<base::Error> error;        // an option that the command lacks
+};
+
+bool isOptionWord(std::string_view word) {
+  if (word.find('=') != std::string_view::npos) return false;
+  if (word.starts_with("--")) return word.size() >= 3;
+  return word.size() >= 2 && word[0] == '-';
+}
+
+ShellOption* findOption(ShellCommand& command, std::string_view name) {
+  OptionSet& merged = MergedOptions(command);
+  return name.size() == 1 ? merged.LookupShorthand(name[0]) : merged.Lookup(name);
+}
+
+Target detectTarget(ShellCommand& command, std::vector<std::string> words,
+                    const std::string& current) {
+  Target target;
+  target.words = std::move(words);
+  target.current = current;
+  std::string name;
+  bool joined = false;
+  if (current.starts_with('-')) {
+    std::size_t equals = current.find('=');
+    if (equals == std::string::npos) {
+      target.optionName = true;
+      return target;
+    }
+    name = current.starts_with("--") ? current.substr(2, equals - 2) : current.substr(equals - 1, 1);
+    target.current = current.substr(equals + 1);
+    joined = true;
+  } else if (!target.words.empty() && isOptionWord(target.words.back())) {
+    const std::string& word = target.words.back();
+    name = word.starts_with("--") ? word.substr(2) : word.substr(word.size() - 1);
+    target.droppedWord = word;
+    target.words.pop_back();
+  } else {
+    return target;
+  }
+  ShellOption* option = findOption(command, name);
+  if (!option) {
+    target.error = base::Error("Subcommand '" + command.Name() + "' does not support flag '" +
+                               name + "'");
+    return target;
+  }
+  if (!option->noValueDefault.empty() && !joined) {
+    // A switch takes no value: the current word is an argument after all.
+    target.words.push_back(*target.droppedWord);
+    target.droppedWord.reset();
+    return target;
+  }
+  target.valueOf = option;
+  return target;
+}
+
+// After "--" nothing is an option: the current word is taken as it was typed.
+void treatAsArgument(Target& target, const std::string& typed,
+                     std::vector<std::string>& positional) {
+  if (target.droppedWord) positional.push_back(*target.droppedWord);
+  target.droppedWord.reset();
+  target.current = typed;
+  target.optionName = false;
+  target.valueOf = nullptr;
+  target.error.reset();
+}
+
+base::Result<std::size_t> countPositional(ShellCommand& command,
+                                          const std::vector<std::string>& words,
+                                          const std::vector<std::string>& typed) {
+  if (auto parsed = ParseOptions(command, words); !parsed) {
+    return base::Fail("Error while parsing flags from args " + base::PlainList(typed) + ": " +
+                      parsed.error().message());
+  }
+  return MergedOptions(command).args.size();
+}
+
+// Parses the words twice, first with an extra "--". Options are still open
+// unless that "--" became a positional argument, that is unless an earlier
+// "--" had ended them. The positional arguments of the plain parse remain.
+base::Result<bool> parseOptionsOpen(ShellCommand& command, const std::vector<std::string>& words) {
+  std::vector<std::string> closed = words;
+  closed.push_back("--");
+  auto withExtra = countPositional(command, closed, words);
+  if (!withExtra) return base::Fail(withExtra.error());
+  auto plain = countPositional(command, words, words);
+  if (!plain) return base::Fail(plain.error());
+  return *withExtra == *plain;
+}
+
+bool groupUnmet(const OptionSet& merged, const std::string& group) {
+  bool anyGiven = false;
+  std::size_t start = 0;
+  while (start <= group.size()) {
+    std::size_t end = std::min(group.find(' ', start), group.size());
+    const ShellOption* member = merged.Lookup(std::string_view(group).substr(start, end - start));
+    if (!member) return false;  // a group with an undefined member is not checked
+    anyGiven = anyGiven || member->changed;
+    start = end + 1;
+  }
+  return !anyGiven;
+}
+
+// The options still to be given: the required ones, and every member of an
+// at-least-one group of which no member has been given yet.
+std::set<const ShellOption*> missingOptions(ShellCommand& command) {
+  const OptionSet& merged = MergedOptions(command);
+  std::set<const ShellOption*> missing;
+  for (const auto& [name, option] : merged.byName) {
+    if (option->changed) continue;
+    bool inUnmetGroup = std::any_of(option->groups.begin(), option->groups.end(),
+                                    [&](const std::string& g) { return groupUnmet(merged, g); });
+    if (option->required || inUnmetGroup) missing.insert(option);
+  }
+  return missing;
+}
+
+void offerOption(const ShellOption& option, std::string_view current,
+                 std::vector<std::string>& candidates) {
+  if (option.hidden) return;
+  std::string longForm = "--" + option.name;
+  if (longForm.starts_with(current)) candidates.push_back(longForm + "\t" + option.usage);
+  if (option.shorthand.empty()) return;
+  std::string shortForm = "-" + option.shorthand;
+  if (shortForm.starts_with(current)) candidates.push_back(shortForm + "\t" + option.usage);
+}
+
+// Visits the inherited options, then the local ones, each group in name order.
+template <class Visit>
+void forEachOption(ShellCommand& command, Visit visit) {
+  for (ShellOption* option : InheritedOptionsOf(command)) visit(*option);
+  for (ShellOption* option : LocalOptionsOf(command)) visit(*option);
+}
+
+void offerMissing(ShellCommand& command, const std::set<const ShellOption*>& missing,
+                  std::string_view current, std::vector<std::string>& candidates) {
+  forEachOption(command, [&](const ShellOption& option) {
+    if (missing.contains(&option)) offerOption(option, current, candidates);
+  });
+}
+
+bool repeatable(const ShellOption& option) {
+  std::string_view kind = KindName(option.kind);
+  return kind.find("Slice") != std::string_view::npos ||
+         kind.find("Array") != std::string_view::npos || kind.starts_with("stringTo");
+}
+
+Answer completeOptionName(ShellCommand& command, const std::set<const ShellOption*>& missing,
+                          std::string_view current) {
+  Answer answer({}, kDirectiveNoFileComp);
+  offerMissing(command, missing, current, answer.candidates);
+  if (answer.candidates.empty()) {
+    forEachOption(command, [&](const ShellOption& option) {
+      if (!option.changed || repeatable(option)) offerOption(option, current, answer.candidates);
+    });
+  }
+  if (answer.candidates.size() == 1 && answer.candidates.front().ends_with('=')) {
+    answer.directive = kDirectiveNoSpace;
+  }
+  return answer;
+}
+
+Answer completeValue(const ShellOption& option) {
+  if (option.fileName && !option.extensions.empty()) {
+    return {option.extensions, kDirectiveFilterFileExt};
+  }
+  // A directory mark records no directory to complete in, so it has no candidate.
+  if (option.directory) return {{}, kDirectiveFilterDirs};
+  return {};
+}
+
+bool localOptionGiven(const ShellCommand& command) {
+  if (!command.local) return false;
+  return std::any_of(command.local->owned.begin(), command.local->owned.end(),
+                     [](const auto& option) { return option->changed; });
+}
+
+Answer completeArgument(ShellCommand& command, const std::set<const ShellOption*>& missing,
+                        const std::vector<std::string>& positional, const std::string& current) {
+  Answer answer;
+  if (positional.empty() && !localOptionGiven(command)) {
+    for (ShellCommand* child : SortedChildren(command)) {
+      if (!IsAvailable(*child) && child != command.helpCommand) continue;
+      answer.directive = kDirectiveNoFileComp;
+      if (child->Name().starts_with(current)) {
+        answer.candidates.push_back(child->Name() + "\t" + child->shortDescription);
+      }
+    }
+  }
+  offerMissing(command, missing, current, answer.candidates);
+  if (command.argumentCompletion) {
+    CompletionAnswer own = command.argumentCompletion(command, positional, current);
+    answer.candidates.insert(answer.candidates.end(), own.candidates.begin(),
+                             own.candidates.end());
+    answer.directive = own.directive;
+  }
+  return answer;
+}
+
+Answer complete(ShellCommand& root, const std::vector<std::string>& args) {
+  std::vector<std::string> preceding(args.begin(), args.end() - 1);
+  const std::string& typed = args.back();
+  Resolution found = Resolve(root, preceding);
+  if (found.error) {
+    return failure("unable to find a command for arguments: " + base::PlainList(preceding));
+  }
+  ShellCommand& command = *found.command;
+  DefineHelpOption(command);
+
+  Target target = detectTarget(command, std::move(found.rest), typed);
+  auto optionsOpen = parseOptionsOpen(command, target.words);
+  if (!optionsOpen) return failure(optionsOpen.error().message());
+  std::vector<std::string> positional = MergedOptions(command).args;
+  if (!*optionsOpen) treatAsArgument(target, typed, positional);
+  if (target.error) return Answer(*target.error);
+
+  const ShellOption* help = MergedOptions(command).Lookup("help");
+  if (help && help->changed) return {{}, kDirectiveNoFileComp};
+
+  std::set<const ShellOption*> missing = missingOptions(command);
+  if (target.optionName) return completeOptionName(command, missing, target.current);
+  if (target.valueOf) return completeValue(*target.valueOf);
+  return completeArgument(command, missing, positional, target.current);
+}
+
+bool isFalse(std::string_view text) {
+  for (std::string_view word : {"0", "f", "F", "FALSE", "false", "False"}) {
+    if (text == word) return true;
+  }
+  return false;
+}
+
+std::string lookup(const base::Environment& env, const std::string& name) {
+  return env(name).value_or("");
+}
+
+bool descriptionsOff(const base::Environment& env, std::string_view rootName) {
+  std::string value = lookup(env, CompletionVariable(rootName, "COMPLETION_DESCRIPTIONS"));
+  if (value.empty()) value = lookup(env, CompletionVariable(kSharedPrefix, "COMPLETION_DESCRIPTIONS"));
+  return isFalse(value);
+}
+
+bool activeHelpOff(const base::Environment& env, std::string_view rootName) {
+  return lookup(env, CompletionVariable(kSharedPrefix, "ACTIVE_HELP")) == "0" ||
+         lookup(env, CompletionVariable(rootName, "ACTIVE_HELP")) == "0";
+}
+
+std::string candidateLine(std::string_view candidate, bool noDescriptions) {
+  if (noDescriptions) candidate = candidate.substr(0, candidate.find('\t'));
+  candidate = candidate.substr(0, candidate.find('\n'));
+  std::size_t first = candidate.find_first_not_of(kWhiteSpace);
+  if (first == std::string_view::npos) return "";
+  std::size_t last = candidate.find_last_not_of(kWhiteSpace);
+  return std::string(candidate.substr(first, last - first + 1));
+}
+
+// The log is a debugging aid: when it cannot be written, the answer goes out anyway.
+void appendToDebugFile(const base::Environment& env, std::string_view line) {
+  std::string path = lookup(env, "BASH_COMP_DEBUG_FILE");
+  if (path.empty()) return;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  while (!line.empty()) {
+    ssize_t written = ::write(fd, line.data(), line.size());
+    if (written <= 0) break;
+    line.remove_prefix(static_cast<std::size_t>(written));
+  }
+  ::close(fd);
+}
+
+void writeAnswer(ShellCommand& request, const Answer& answer) {
+  const base::Environment& env = request.Env();
+  std::string rootName = request.Root().Name();
+  if (answer.error) {
+    std::string line = "[Debug] [Error] " + answer.error->message() + "\n";
+    request.Err() << line;
+    appendToDebugFile(env, line);
+  }
+  bool noDescriptions = request.calledAs == kNoDescriptionsName || descriptionsOff(env, rootName);
+  bool hintsOff = activeHelpOff(env, rootName);
+  std::string text;
+  for (const std::string& candidate : answer.candidates) {
+    if (hintsOff && candidate.starts_with(kHintPrefix)) continue;
+    text += candidateLine(candidate, noDescriptions) + "\n";
+  }
+  text += ":" + std::to_string(answer.directive) + "\n";
+  request.Out() << text << std::flush;
+  request.Err() << "Completion ended with directive: " << DirectiveNames(answer.directive) << "\n";
+}
+
+}  // namespace
+
+base::Result<void> AnswerCompletionRequest(ShellCommand& request,
+                                           const std::vector<std::string>& args) {
+  // The argument rule guarantees the current word; an empty list still answers.
+  Answer answer = args.empty() ? Answer{} : complete(request.Root(), args);
+  writeAnswer(request, answer);
+  return {};
+}
+
+std::string CompletionVariable(std::string_view rootName, std::string_view suffix) {
+  std::string source = std::string(rootName) + "_" + std::string(suffix);
+  std::string name;
+  for (std::size_t at = 0; at < source.size();) {
+    base::DecodedRune rune = base::DecodeRune(std::string_view(source).substr(at));
+    char c = source[at];
+    if (rune.length == 1 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    bool kept = rune.length == 1 && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
+    name.push_back(kept ? c : '_');
+    at += rune.length;
+  }
+  return name;
+}
+
+std::string DirectiveNames(unsigned directive) {
+  static constexpr std::pair<unsigned, std::string_view> kNames[] = {
+      {kDirectiveError, "error"},
+      {kDirectiveNoSpace, "no space"},
+      {kDirectiveNoFileComp, "no file completion"},
+      {kDirectiveFilterFileExt, "filter file extensions"},
+      {kDirectiveFilterDirs, "filter directories"},
+      {kDirectiveKeepOrder, "keep order"},
+  };
+  std::string names;
+  for (const auto& [bit, name] : kNames) {
+    if ((directive & bit) == 0) continue;
+    if (!names.empty()) names += ", ";
+    names += name;
+  }
+  return names.empty() ? "default" : names;
+}
+
+}  // namespace shell

@@ -1,0 +1,28 @@
+// The hidden completion request: the candidates for a partly typed command
+// line, written for the completion scripts to read.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/base/error.h"
+#include "internal/shell/command.h"
+
+namespace shell {
+
+/// The action of the request command. `args` are the words before the cursor
+/// followed by the current word. Prints one candidate per line and ":" plus
+/// the directive on Out(), a summary line (and any error) on Err(); the
+/// request itself never fails.
+base::Result<void> AnswerCompletionRequest(ShellCommand& request,
+                                           const std::vector<std::string>& args);
+
+/// The name of a program's completion variable: rootName + "_" + suffix in
+/// upper case, with every character other than A-Z, 0-9 and "_" as "_".
+std::string CompletionVariable(std::string_view rootName, std::string_view suffix);
+
+/// Readable names of the set directive bits joined by ", ", or "default".
+std::string DirectiveNames(unsigned directive);
+
+}  // namespace shell
