@@ -1,0 +1,190 @@
+// certloom's failures, exit statuses and artifact files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "tests/certloom/run.h"
+
+namespace certloomtest {
+namespace {
+
+using Files = std::vector<std::string>;
+
+// The shell's report of an action's error starts the output; the message comes
+// once more on the last line.
+void expectActionError(const testsupport::RunResult& r, const std::string& message) {
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(r.err.starts_with("Error: " + message + "\nUsage:\n")) << r.err;
+  EXPECT_TRUE(r.err.ends_with("\n\n" + message + "\n")) << r.err;
+}
+
+TEST(FailuresTest, LeafChecksRunInOrderAndWriteNothing) {
+  Folder folder;
+  MakeCa(folder);
+  MakeCa(folder, "other", "Other CA");
+  testsupport::WriteFile(folder / "text.key", "not a key\n");
+  const std::string cn = "--common-name=leaf";
+  struct {
+    const char* name;
+    std::vector<std::string> options;
+    std::string message;
+  } cases[] = {
+      {"CA file first", {"--ca", "missing.crt", "--ca-key", "text.key", "--ips", "1.2.3.04"},
+       "open missing.crt: No such file or directory"},
+      {"CA key before the addresses", {"--ca", "ca.crt", "--ca-key", "text.key", "--ips", "1.2.3.04"},
+       "file was not PEM or first block wasn't PRIVATE KEY"},
+      {"key file given as the CA", {"--ca", "ca.key", "--ca-key", "ca.key", "--dns-names", "x"},
+       "file was not PEM or first block wasn't CERTIFICATE"},
+      {"leading zero", {"--ca", "ca.crt", "--ca-key", "ca.key", "--ips", "::1", "--ips", "192.168.001.1"},
+       "ip 192.168.001.1 is invalid"},
+      {"zone", {"--ca", "ca.crt", "--ca-key", "ca.key", "--ips", "fe80::1%eth0"}, "ip fe80::1%eth0 is invalid"},
+      {"no splitting at commas", {"--ca", "ca.crt", "--ca-key", "ca.key", "--ips", "1.2.3.4,5.6.7.8"},
+       "ip 1.2.3.4,5.6.7.8 is invalid"},
+      {"key of another CA", {"--ca", "ca.crt", "--ca-key", "other.key", "--dns-names", "x"},
+       "the CA private key does not match the public key of the CA certificate"},
+      {"DNS name outside ASCII", {"--ca", "ca.crt", "--ca-key", "ca.key", "--dns-names", "b\xc3\xbc.example"},
+       "DNS name \"b\xc3\xbc.example\" cannot be encoded as an IA5String"},
+      {"common name not UTF-8", {"--ca", "ca.crt", "--ca-key", "ca.key", "--dns-names", "x", "--common-name=a\xff"},
+       "common name \"a\\xff\" is not valid UTF-8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"generate", "server-cert", "-n", "leaf", cn};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    expectActionError(folder.certloom(args), c.message);
+    EXPECT_EQ(folder.files(), (Files{"ca.crt", "ca.key", "other.crt", "other.key", "text.key"}));
+  }
+  expectActionError(folder.certloom({"generate", "client-cert", "-n", "leaf", cn, "--ca", "other.crt",
+                                     "--ca-key", "ca.key"}),
+                    "the CA private key does not match the public key of the CA certificate");
+  expectActionError(folder.certloom({"generate", "ca", "-n", "leaf", "--common-name", "\xc0\xaf"}),
+                    "common name \"\\xc0\\xaf\" is not valid UTF-8");
+  EXPECT_EQ(folder.files().size(), 5u);
+}
+
+TEST(FilesTest, CreationIsExclusive) {
+  Folder folder;
+  MakeCa(folder);
+  std::string crt = testsupport::ReadFile(folder / "ca.crt");
+  std::string key = testsupport::ReadFile(folder / "ca.key");
+  const std::vector<std::string> again = {"generate", "ca", "--name", "ca", "--common-name", "Root"};
+
+  // A second run fails on ca.crt and leaves the first run's files alone.
+  auto second = folder.certloom(again);
+  expectActionError(second, "open ca.crt: File exists");
+  EXPECT_EQ(testsupport::ReadFile(folder / "ca.crt"), crt);
+  EXPECT_EQ(testsupport::ReadFile(folder / "ca.key"), key);
+
+  // With only ca.key there, ca.crt is written and the run fails on ca.key.
+  std::filesystem::remove(folder / "ca.crt");
+  expectActionError(folder.certloom(again), "open ca.key: File exists");
+  EXPECT_NE(testsupport::ReadFile(folder / "ca.crt"), crt);
+  EXPECT_EQ(testsupport::ReadFile(folder / "ca.key"), key);
+
+  // A link at the target is not followed, dangling or not.
+  std::filesystem::create_symlink("elsewhere.crt", folder / "l.crt");
+  expectActionError(folder.certloom({"generate", "ca", "-n", "l", "--common-name", "x"}),
+                    "open l.crt: File exists");
+  EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere.crt"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "l.key"));
+}
+
+TEST(FilesTest, OutputPaths) {
+  Folder folder;
+  std::filesystem::create_directories(folder / "work" / "out" / "sub");
+  const auto work = folder / "work";
+  auto inWork = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"generate", "ca", "--common-name", "x"});
+    return testsupport::Run(CERTLOOM_BIN, args, In(work));
+  };
+  EXPECT_EQ(inWork({"--output-dir", "", "--name", "a"}).status, 0);
+  EXPECT_EQ(inWork({"--output-dir", "out//sub/", "--name", "b"}).status, 0);
+  EXPECT_EQ(inWork({"--name", "../c"}).status, 0);
+  EXPECT_EQ(inWork({"--output-dir", "out", "--name", "../d"}).status, 0);
+  EXPECT_EQ(inWork({"--name="}).status, 0);
+  for (const char* path : {"work/a.crt", "work/a.key", "work/out/sub/b.crt", "work/out/sub/b.key",
+                           "c.crt", "c.key", "work/d.crt", "work/d.key", "work/.crt", "work/.key"}) {
+    EXPECT_TRUE(std::filesystem::exists(folder / path)) << path;
+  }
+
+  auto missing = inWork({"--output-dir", "nowhere", "--name", "e"});
+  expectActionError(missing, "open nowhere/e.crt: No such file or directory");
+  EXPECT_FALSE(std::filesystem::exists(work / "nowhere"));
+}
+
+TEST(FilesTest, FailedWriteLeavesTheCertificateFileOnly) {
+  Folder folder;
+  // No file may grow past 0 bytes; the signal for that is ignored, so write() fails.
+  auto result = testsupport::Run(
+      "/bin/sh",
+      {"-c", "ulimit -f 0; trap '' XFSZ; exec \"$0\" generate ca --name ca --common-name x",
+       CERTLOOM_BIN},
+      In(folder.dir.path()));
+  expectActionError(result, "write ca.crt: File too large");
+  EXPECT_EQ(folder.files(), (Files{"ca.crt"}));
+}
+
+TEST(StopTest, FailuresOfTheRandomSourceAndKeyEncodingStopWithStatus2) {
+  Folder folder;
+  MakeCa(folder);
+  std::map<std::string, std::string> shim = {{"LD_PRELOAD", FAULT_SHIM},
+                                             {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+  struct {
+    const char* fault;
+    std::vector<std::string> args;
+    std::string message;
+    Files files;
+  } cases[] = {
+      {"random", {"generate", "ca", "-n", "r", "--common-name", "x"},
+       "Could not generate a serial number", {"ca.crt", "ca.key"}},
+      {"random", {"generate", "client-cert", "-n", "r", "--common-name", "x", "--ca", "ca.crt", "--ca-key", "ca.key"},
+       "Could not generate a serial number", {"ca.crt", "ca.key"}},
+      // The certificate file is complete on disk when the key cannot be encoded.
+      {"encode", {"generate", "ca", "-n", "e", "--common-name", "x"},
+       "Encoding key: ", {"ca.crt", "ca.key", "e.crt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    shim["CERTLOOM_FAULT"] = c.fault;
+    auto result = folder.certloom(c.args, shim);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.err.starts_with("unhandled stop: " + c.message)) << result.err;
+    EXPECT_NE(result.err.find("\nstack trace:\n"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("Error:"), std::string::npos) << result.err;
+    EXPECT_EQ(folder.files(), c.files);
+  }
+}
+
+TEST(CommandsTest, StatusesOfHelpAndShellErrors) {
+  Folder folder;
+  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"generate"}, {"generate", "foo"}}) {
+    auto r = folder.certloom(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out, "");
+  }
+  auto unknown = folder.certloom({"foo"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_TRUE(unknown.err.ends_with("\nunknown command \"foo\" for \"certloom\"\n")) << unknown.err;
+
+  auto missing = folder.certloom({"generate", "client-cert"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(missing.err.ends_with(
+      "\nrequired flag(s) \"ca\", \"ca-key\", \"common-name\", \"name\" not set\n"))
+      << missing.err;
+  auto group = folder.certloom({"generate", "server-cert", "-n", "s", "--ca", "a", "--ca-key", "b",
+                                "--common-name", "c"});
+  EXPECT_TRUE(group.err.ends_with(
+      "\nat least one of the flags in the group [ips dns-names] is required\n"))
+      << group.err;
+  EXPECT_EQ(folder.files(), Files{});
+
+  // Options may stand before the command words, and extra words are ignored.
+  auto early = folder.certloom({"--name", "x", "generate", "ca", "extra", "--common-name", "y"});
+  EXPECT_EQ(early.status, 0) << early.err;
+  EXPECT_EQ(folder.files(), (Files{"x.crt", "x.key"}));
+}
+
+}  // namespace
+}  // namespace certloomtest

@@ -1,0 +1,93 @@
+#include "tests/certloom/inspect.h"
+
+#include <openssl/evp.h>
+#include <openssl/objects.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <cstdio>
+
+namespace certloomtest {
+namespace {
+
+template <class T, class F>
+std::string der(const T* value, F encode) {
+  unsigned char* out = nullptr;
+  int length = encode(value, &out);
+  if (length <= 0) return "";
+  std::string bytes(reinterpret_cast<char*>(out), static_cast<std::size_t>(length));
+  OPENSSL_free(out);
+  return Hex(bytes);
+}
+
+std::string asn1Bytes(const ASN1_STRING* s) {
+  return std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(s)),
+                     static_cast<std::size_t>(ASN1_STRING_length(s)));
+}
+
+std::string timeText(const ASN1_TIME* t) {
+  std::string type = ASN1_STRING_type(t) == V_ASN1_UTCTIME ? "UTCTime " : "GeneralizedTime ";
+  return type + asn1Bytes(t);
+}
+
+}  // namespace
+
+void X509Free::operator()(X509* x) const { X509_free(x); }
+
+Cert LoadCert(const std::filesystem::path& path) {
+  FILE* file = std::fopen(path.c_str(), "r");
+  if (file == nullptr) return nullptr;
+  Cert cert(PEM_read_X509(file, nullptr, nullptr, nullptr));
+  std::fclose(file);
+  return cert;
+}
+
+std::string Hex(std::string_view bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) out += {digits[b >> 4], digits[b & 15]};
+  return out;
+}
+
+std::string Sha256Hex(std::string_view bytes) {
+  unsigned char digest[32];
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+  return Hex(std::string_view(reinterpret_cast<char*>(digest), length));
+}
+
+Fields Inspect(X509* cert) {
+  Fields f;
+  f.version = X509_get_version(cert);
+  f.tbsSignatureAlgorithm = der(X509_get0_tbs_sigalg(cert), i2d_X509_ALGOR);
+  const X509_ALGOR* outer = nullptr;
+  X509_get0_signature(nullptr, &outer, cert);
+  f.outerSignatureAlgorithm = der(outer, i2d_X509_ALGOR);
+  f.serial = der(X509_get0_serialNumber(cert), i2d_ASN1_INTEGER);
+  f.subject = der(X509_get_subject_name(cert), i2d_X509_NAME);
+  f.issuer = der(X509_get_issuer_name(cert), i2d_X509_NAME);
+  f.notBefore = timeText(X509_get0_notBefore(cert));
+  f.notAfter = timeText(X509_get0_notAfter(cert));
+  std::string spki = der(X509_get_X509_PUBKEY(cert), i2d_X509_PUBKEY);
+  f.publicKeyInfoPrefix = spki.substr(0, spki.size() - 130);
+  f.publicPoint = spki.substr(spki.size() - 130);
+  for (int i = 0; i < X509_get_ext_count(cert); ++i) {
+    X509_EXTENSION* ext = X509_get_ext(cert, i);
+    std::string name = OBJ_nid2sn(OBJ_obj2nid(X509_EXTENSION_get_object(ext)));
+    if (X509_EXTENSION_get_critical(ext)) name += "!";
+    f.extensions.push_back(name + " " + Hex(asn1Bytes(X509_EXTENSION_get_data(ext))));
+  }
+  return f;
+}
+
+std::string SubjectKeyId(X509* cert) {
+  auto* id = static_cast<ASN1_OCTET_STRING*>(
+      X509_get_ext_d2i(cert, NID_subject_key_identifier, nullptr, nullptr));
+  if (id == nullptr) return "";
+  std::string out = Hex(asn1Bytes(id));
+  ASN1_OCTET_STRING_free(id);
+  return out;
+}
+
+}  // namespace certloomtest

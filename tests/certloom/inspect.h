@@ -1,0 +1,45 @@
+// Reading certloom's files back with OpenSSL in the end-to-end tests.
+#pragma once
+
+#include <openssl/types.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace certloomtest {
+
+struct X509Free {
+  void operator()(X509* x) const;
+};
+using Cert = std::unique_ptr<X509, X509Free>;
+
+/// The certificate of a PEM file (nullptr when it does not parse).
+Cert LoadCert(const std::filesystem::path& path);
+
+std::string Hex(std::string_view bytes);
+
+/// The parts of a certificate that the profiles fix, as hex DER or text.
+struct Fields {
+  long version = -1;
+  std::string tbsSignatureAlgorithm;    // hex DER of the AlgorithmIdentifier
+  std::string outerSignatureAlgorithm;  // hex DER
+  std::string serial;                   // hex DER of the INTEGER
+  std::string subject;                  // hex DER of the Name
+  std::string issuer;
+  std::string notBefore;                // e.g. "UTCTime 380301100000Z"
+  std::string notAfter;
+  std::string publicKeyInfoPrefix;      // hex DER of the SubjectPublicKeyInfo without the point
+  std::string publicPoint;              // hex of the 65-byte point
+  std::vector<std::string> extensions;  // "<short name>[!] <hex of extnValue>", "!" when critical
+};
+Fields Inspect(X509* cert);
+
+/// The subjectKeyIdentifier bytes in hex, or "" without one.
+std::string SubjectKeyId(X509* cert);
+
+/// SHA-256 of `bytes`, in hex.
+std::string Sha256Hex(std::string_view bytes);
+
+}  // namespace certloomtest

@@ -1,0 +1,36 @@
+// Running certloom and openssl in a test's own folder.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
+
+namespace certloomtest {
+
+/// The environment of a child: PATH, TZ (UTC unless given) and the
+/// sanitizer settings of the test run, plus `extra`.
+std::map<std::string, std::string> ChildEnv(const std::map<std::string, std::string>& extra = {});
+
+/// Options for a child run in `cwd` with ChildEnv().
+testsupport::RunOptions In(const std::filesystem::path& cwd,
+                           std::optional<std::string> stdinText = std::nullopt,
+                           const std::map<std::string, std::string>& env = {});
+
+struct Folder {
+  testsupport::TempDir dir;
+  Folder();  // also sets the umask to 022
+  testsupport::RunResult certloom(const std::vector<std::string>& args,
+                                  const std::map<std::string, std::string>& env = {}) const;
+  /// Runs openssl; fails the test when it does not succeed.
+  testsupport::RunResult openssl(const std::vector<std::string>& args) const;
+  /// File names in the folder, sorted.
+  std::vector<std::string> files() const;
+  std::filesystem::path operator/(const std::string& name) const { return dir.path() / name; }
+};
+
+/// Makes ca.crt/ca.key with `certloom generate ca --common-name Root CA`.
+void MakeCa(const Folder& folder, const std::string& name = "ca", const std::string& cn = "Root CA");
+
+}  // namespace certloomtest
