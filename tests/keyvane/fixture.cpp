@@ -1,0 +1,152 @@
+#include "tests/keyvane/fixture.h"
+
+#include <regex>
+#include <stdexcept>
+
+namespace keyvanetest {
+
+std::unique_ptr<testsupport::TempDir> KeyvaneTest::pkiDir_;
+
+namespace {
+
+void certloom(const std::vector<std::string>& args) {
+  testsupport::RunOptions options;
+  options.env = {{"TZ", "UTC"}};
+  auto result = testsupport::Run(CERTLOOM_BIN, args, options);
+  if (result.status != 0) throw std::runtime_error("certloom failed: " + result.err + result.out);
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+}  // namespace
+
+void KeyvaneTest::SetUpTestSuite() {
+  if (pkiDir_) return;
+  pkiDir_ = std::make_unique<testsupport::TempDir>();
+  const std::string d = pkiDir_->path().string();
+  certloom({"generate", "ca", "--name", "ca", "--common-name", "keyvane test CA",
+            "--output-dir", d});
+  certloom({"generate", "server-cert", "--name", "server", "--common-name", "localhost", "--ips",
+            "127.0.0.1", "--dns-names", "localhost", "--ca", d + "/ca.crt", "--ca-key",
+            d + "/ca.key", "--output-dir", d});
+  certloom({"generate", "client-cert", "--name", "client", "--common-name", "keyvane test",
+            "--ca", d + "/ca.crt", "--ca-key", d + "/ca.key", "--output-dir", d});
+}
+
+void KeyvaneTest::SetUp() {
+  fs::create_directory(configFolder());
+  for (const char* name : {"ca.crt", "client.crt", "client.key"}) {
+    fs::copy_file(pki() / name, configFolder() / name);
+  }
+  writeConfig("api-base: https://127.0.0.1:1/\n");
+}
+
+void KeyvaneTest::startServer(const std::string& extra) {
+  server_ = std::make_unique<testsupport::DevServer>(testsupport::DevServerOptions{
+      .binary = DEVSERVER_BIN,
+      .caFile = pki() / "ca.crt",
+      .certFile = pki() / "server.crt",
+      .keyFile = pki() / "server.key",
+      .dataDir = dataDir(),
+  });
+  writeConfig("api-base: " + server_->baseUrl() + "\n" + extra);
+}
+
+std::optional<std::string> KeyvaneTest::stored(const std::string& wireKey) const {
+  fs::path file = dataDir() / (wireKey.empty() ? "=empty" : wireKey);
+  if (!fs::exists(file)) return std::nullopt;
+  return testsupport::ReadFile(file);
+}
+
+void KeyvaneTest::writeConfig(const std::string& text) const {
+  testsupport::WriteFile(configFolder() / "config.yaml", text);
+}
+
+std::string KeyvaneTest::expand(std::string text) const {
+  replaceAll(text, "{cfg}", configFolder().string());
+  replaceAll(text, "{work}", work().string());
+  return text;
+}
+
+testsupport::RunResult KeyvaneTest::run(const std::vector<std::string>& args,
+                                        testsupport::RunOptions options) const {
+  if (options.env.empty()) {
+    options.env = {{"XDG_CONFIG_HOME", home_.path().string()},
+                   {"HOME", home_.path().string()},
+                   {"TZ", "UTC"}};
+  }
+  if (options.cwd.empty()) options.cwd = work();
+  return testsupport::Run(KEYVANE_BIN, args, options);
+}
+
+bool KeyvaneTest::matches(const std::string& text, const std::string& pattern) const {
+  std::string expanded = expand(pattern);
+  std::string regex;
+  for (std::size_t at = 0;;) {
+    std::size_t any = expanded.find("{any}", at);
+    for (char c : expanded.substr(at, any - at)) {
+      if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) regex += '\\';
+      regex += c;
+    }
+    if (any == std::string::npos) break;
+    regex += "[^\n]*";
+    at = any + 5;
+  }
+  return std::regex_match(text, std::regex(regex));
+}
+
+void KeyvaneTest::expectTranscript(const Transcript& t) const {
+  std::string line = "keyvane";
+  for (const auto& arg : t.args) line += " '" + arg + "'";
+  auto result = run(t.args);
+  EXPECT_PRED3(matchesIn, this, result.out, t.out) << line;
+  EXPECT_PRED3(matchesIn, this, result.err, t.err) << line;
+  EXPECT_EQ(result.status, t.status) << line;
+}
+
+bool matchesIn(const KeyvaneTest* test, const std::string& text, const std::string& pattern) {
+  return test->matches(text, pattern);
+}
+
+std::string Base64Url(std::string_view bytes) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string out;
+  unsigned bits = 0;
+  int count = 0;
+  for (unsigned char c : bytes) {
+    bits = (bits << 8) | c;
+    count += 8;
+    while (count >= 6) out += kAlphabet[(bits >> (count -= 6)) & 63];
+  }
+  if (count > 0) out += kAlphabet[(bits << (6 - count)) & 63];
+  return out;
+}
+
+std::string usageOf(const std::string& command) {
+  if (command == "set-array") {
+    return "Usage:\n  keyvane set-array [flags]\n\nFlags:\n"
+           "  -h, --help                help for set-array\n"
+           "  -v, --value stringArray   array value to store in the secret\n"
+           "  -f, --value-file string   file that contains the secret value (in json) to set\n";
+  }
+  if (command == "set-map") {
+    return "Usage:\n  keyvane set-map [flags]\n\nFlags:\n"
+           "  -h, --help                   help for set-map\n"
+           "  -v, --value stringToString   map value to store in the secret (default [])\n"
+           "  -f, --value-file string      file that contains the secret value (in json) to "
+           "set\n";
+  }
+  return "Usage:\n  keyvane " + command + " [flags]\n\nFlags:\n  -h, --help   help for " +
+         command + "\n";
+}
+
+std::string errorReport(const std::string& command, const std::string& message) {
+  return "Error: " + message + "\n" + usageOf(command) + "\n" + message + "\n";
+}
+
+}  // namespace keyvanetest
