@@ -1,0 +1,452 @@
+#include "pkg/secretsclient/http.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core/buffers_range.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/http.hpp>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "internal/base/quote.h"
+#include "pkg/secretsclient/address.h"
+#include "pkg/secretsclient/base64url.h"
+#include "pkg/secretsclient/gunzip.h"
+#include "pkg/secretsclient/key_pair.h"
+#include "pkg/secretsclient/tls_config.h"
+
+namespace secretsclient {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using ErrorCode = boost::system::error_code;
+
+constexpr std::uint32_t kHeaderLimit = 1 << 20;
+// A body announced as larger is still read whole; only the advance
+// reservation stops here, so that a false length costs no memory.
+constexpr std::uint64_t kReserveLimit = std::uint64_t{256} << 20;
+// Redirect bodies up to this size are read so that the connection can be reused.
+constexpr std::uint64_t kDrainLimit = 2048;
+constexpr int kMaxRequests = 10;
+constexpr char kUserAgent[] = "secretsclient/1.0";
+
+// Collects the response body in one string, inflating gzip as it arrives.
+struct ValueBody {
+  struct value_type {
+    std::string data;
+    std::unique_ptr<Gunzip> gunzip;
+    std::string failure;  // why the reader stopped, when it did
+  };
+
+  class reader {
+   public:
+    // The parser makes its reader before the header arrives; the header is
+    // looked at when the body begins.
+    template <bool isRequest, class Fields>
+    reader(http::header<isRequest, Fields>& header, value_type& body)
+        : isGzip_([&header] {
+            return beast::iequals(header[http::field::content_encoding], "gzip");
+          }),
+          body_(body) {}
+
+    void init(const boost::optional<std::uint64_t>& length, ErrorCode& ec) {
+      if (isGzip_()) {
+        body_.gunzip = std::make_unique<Gunzip>();
+      }
+      if (length && !body_.gunzip) {
+        body_.data.reserve(static_cast<std::size_t>(std::min(*length, kReserveLimit)));
+      }
+      ec = {};
+    }
+
+    template <class ConstBufferSequence>
+    std::size_t put(const ConstBufferSequence& buffers, ErrorCode& ec) {
+      std::size_t taken = 0;
+      for (auto buffer : beast::buffers_range_ref(buffers)) {
+        std::string_view piece(static_cast<const char*>(buffer.data()), buffer.size());
+        if (body_.gunzip) {
+          if (auto fed = body_.gunzip->Feed(piece, body_.data); !fed) {
+            return fail(fed.error().message(), ec, taken);
+          }
+        } else {
+          body_.data.append(piece);
+        }
+        taken += piece.size();
+      }
+      ec = {};
+      return taken;
+    }
+
+    void finish(ErrorCode& ec) {
+      ec = {};
+      if (!body_.gunzip) return;
+      if (auto done = body_.gunzip->Finish(); !done) fail(done.error().message(), ec, 0);
+    }
+
+   private:
+    std::size_t fail(const std::string& why, ErrorCode& ec, std::size_t taken) {
+      body_.failure = why;
+      ec = asio::error::invalid_argument;
+      return taken;
+    }
+
+    std::function<bool()> isGzip_;
+    value_type& body_;
+  };
+};
+
+using Parser = http::response_parser<ValueBody>;
+
+struct Connection {
+  Connection(asio::io_context& io, asio::ssl::context& tls) : stream(io, tls) {}
+  void close() {
+    ErrorCode ignored;
+    stream.lowest_layer().close(ignored);
+  }
+  asio::ssl::stream<tcp::socket> stream;
+  beast::flat_buffer buffer;  // bytes read beyond the last response
+};
+
+std::string methodWord(std::string_view method) {
+  std::string word(method);
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    char c = word[i];
+    if (i == 0 && c >= 'a' && c <= 'z') word[i] = static_cast<char>(c - 'a' + 'A');
+    if (i > 0 && c >= 'A' && c <= 'Z') word[i] = static_cast<char>(c - 'A' + 'a');
+  }
+  return word;
+}
+
+bool isRedirect(unsigned status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool validPort(const std::string& port) {
+  if (port.empty() || port.size() > 5) return false;
+  return std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+         std::stoul(port) <= 65535;
+}
+
+const std::string kHeaderTimeout = "client time limit exceeded while awaiting response headers";
+const std::string kBodyTimeout = "client time limit exceeded while reading the body";
+
+// The outcome of one request on one connection: the error is the cause, or
+// nullopt when the connection turned out closed before any answer.
+using Answer = std::expected<void, std::optional<std::string>>;
+
+struct Request {
+  std::string method;
+  const Address* address;
+  std::optional<std::string_view> body;
+  std::optional<std::string> referer;
+};
+
+}  // namespace
+
+struct HttpResponse::State {
+  HttpClient::Impl* client = nullptr;
+  std::string poolKey;
+  std::string errorPrefix;  // `Method "address": `
+  std::unique_ptr<Connection> connection;
+  std::unique_ptr<Parser> parser;
+  Clock::time_point deadline;
+};
+
+class HttpClient::Impl {
+ public:
+  Impl(SslCtxPtr tls, Clock::duration timeLimit) : tls_(tls.release()), timeLimit_(timeLimit) {}
+
+  ~Impl() {
+    for (auto& [key, connections] : idle_) {
+      for (auto& connection : connections) connection->close();
+    }
+  }
+
+  Clock::duration timeLimit() const { return timeLimit_; }
+
+  // Sends one request and reads its response headers; the error is the cause.
+  base::Result<std::unique_ptr<HttpResponse::State>> send(const Request& request,
+                                                          Clock::time_point deadline) {
+    const Address& address = *request.address;
+    if (address.scheme != "https") {
+      return base::Fail("unsupported protocol scheme " + base::Quote(address.scheme));
+    }
+    if (address.host.empty()) return base::Fail("no host in request URL");
+    if (!validPort(address.port)) return base::Fail("invalid port " + base::Quote(address.port));
+    auto state = std::make_unique<HttpResponse::State>();
+    state->client = this;
+    state->deadline = deadline;
+    state->poolKey = address.host + " " + address.port;
+    // A kept connection that the server has closed meanwhile fails before any
+    // answer arrives; the request then goes out once more on a new one.
+    if (auto kept = takeIdle(state->poolKey)) {
+      state->connection = std::move(kept);
+      auto answered = exchange(*state, request);
+      if (answered || answered.error().has_value()) {
+        if (!answered) return base::Fail(*answered.error());
+        return state;
+      }
+    }
+    auto connection = connect(address, deadline);
+    if (!connection) return base::Fail(connection.error());
+    state->connection = std::move(*connection);
+    auto answered = exchange(*state, request);
+    if (!answered) {
+      return base::Fail(answered.error().value_or("server closed the connection without a response"));
+    }
+    return state;
+  }
+
+  base::Result<std::string> readBody(HttpResponse::State& state) {
+    Parser& parser = *state.parser;
+    if (!parser.is_done()) {
+      ErrorCode ec = run(
+          state.deadline,
+          [&](auto done) {
+            http::async_read(state.connection->stream, state.connection->buffer, parser,
+                             [done](ErrorCode e, std::size_t) mutable { done(e); });
+          },
+          [&] { state.connection->close(); });
+      if (ec) {
+        state.connection.reset();
+        return base::Fail(state.errorPrefix + bodyFailure(ec, parser.get().body().failure));
+      }
+    }
+    std::string data = std::move(parser.get().body().data);
+    if (parser.get().keep_alive()) keepIdle(state);
+    return data;
+  }
+
+  // Reads a small redirect body so that its connection can serve the next
+  // request; a large or open-ended one closes the connection instead.
+  void discard(HttpResponse::State& state) {
+    auto length = state.parser->content_length();
+    if (state.parser->is_done() || (length && *length <= kDrainLimit)) (void)readBody(state);
+  }
+
+ private:
+  // Runs one asynchronous operation until it completes or `deadline` passes;
+  // then `cancel` aborts it and the result is timed_out.
+  template <class Start, class Cancel>
+  ErrorCode run(Clock::time_point deadline, Start start, Cancel cancel) {
+    std::optional<ErrorCode> result;
+    start([&result](ErrorCode ec) { result = ec; });
+    io_.restart();
+    io_.run_until(deadline);
+    if (result) return *result;
+    cancel();
+    io_.restart();
+    io_.run();
+    return asio::error::timed_out;
+  }
+
+  std::unique_ptr<Connection> takeIdle(const std::string& key) {
+    auto found = idle_.find(key);
+    if (found == idle_.end() || found->second.empty()) return nullptr;
+    auto connection = std::move(found->second.back());
+    found->second.pop_back();
+    return connection;
+  }
+
+  void keepIdle(HttpResponse::State& state) {
+    if (state.connection) idle_[state.poolKey].push_back(std::move(state.connection));
+  }
+
+  base::Result<tcp::resolver::results_type> resolve(const Address& address,
+                                                    Clock::time_point deadline) {
+    tcp::resolver resolver(io_);
+    tcp::resolver::results_type endpoints;
+    ErrorCode ec = run(
+        deadline,
+        [&](auto done) {
+          resolver.async_resolve(address.host, address.port,
+                                 [&endpoints, done](ErrorCode e, auto results) mutable {
+                                   endpoints = std::move(results);
+                                   done(e);
+                                 });
+        },
+        [&] { resolver.cancel(); });
+    if (ec == asio::error::timed_out) return base::Fail(kHeaderTimeout);
+    if (ec) return base::Fail("lookup " + address.host + ": " + ec.message());
+    return endpoints;
+  }
+
+  base::Result<std::unique_ptr<Connection>> connect(const Address& address,
+                                                    Clock::time_point deadline) {
+    std::vector<tcp::endpoint> endpoints;
+    if (address.hostIsIp) {
+      endpoints.emplace_back(asio::ip::make_address(address.host),
+                             static_cast<unsigned short>(std::stoul(address.port)));
+    } else {
+      auto resolved = resolve(address, deadline);
+      if (!resolved) return base::Fail(resolved.error());
+      for (const auto& entry : *resolved) endpoints.push_back(entry.endpoint());
+    }
+    auto connection = std::make_unique<Connection>(io_, tls_);
+    ErrorCode ec = run(
+        deadline,
+        [&](auto done) {
+          asio::async_connect(connection->stream.lowest_layer(), endpoints,
+                              [done](ErrorCode e, const tcp::endpoint&) mutable { done(e); });
+        },
+        [&] { connection->close(); });
+    if (ec == asio::error::timed_out) return base::Fail(kHeaderTimeout);
+    if (ec) {
+      return base::Fail("connect to " + address.host + ":" + address.port + ": " + ec.message());
+    }
+    SSL* ssl = connection->stream.native_handle();
+    if (auto prepared = prepareConnection(ssl, address.host, address.hostIsIp); !prepared) {
+      return base::Fail(prepared.error());
+    }
+    ec = run(
+        deadline,
+        [&](auto done) { connection->stream.async_handshake(asio::ssl::stream_base::client, done); },
+        [&] { connection->close(); });
+    if (ec == asio::error::timed_out) return base::Fail(kHeaderTimeout);
+    if (ec) return base::Fail(handshakeFailure(ssl, ec.message()));
+    return connection;
+  }
+
+  // Writes the request and reads the response headers, passing over interim
+  // 1xx answers. The error is the cause, or nullopt when the connection was
+  // found closed before any byte of an answer.
+  Answer exchange(HttpResponse::State& state,
+                                                           const Request& request) {
+    const Address& address = *request.address;
+    http::request<http::span_body<const char>> message;
+    message.method_string(request.method);
+    message.target(address.target);
+    message.version(11);
+    message.set(http::field::host, address.hostHeader);
+    message.set(http::field::user_agent, kUserAgent);
+    if (request.body) message.set(http::field::content_length, std::to_string(request.body->size()));
+    if (address.userInfo) {
+      message.set(http::field::authorization, "Basic " + base64StdEncode(*address.userInfo));
+    }
+    if (request.referer) message.set(http::field::referer, *request.referer);
+    message.set(http::field::accept_encoding, "gzip");
+    if (request.body) message.body() = {request.body->data(), request.body->size()};
+    Connection& connection = *state.connection;
+    auto close = [&] { connection.close(); };
+    ErrorCode ec = run(
+        state.deadline,
+        [&](auto done) {
+          http::async_write(connection.stream, message,
+                            [done](ErrorCode e, std::size_t) mutable { done(e); });
+        },
+        close);
+    if (ec == asio::error::timed_out) return std::unexpected(kHeaderTimeout);
+    if (ec) return closedOr(ec, "writing request: ");
+    for (;;) {
+      state.parser = std::make_unique<Parser>();
+      state.parser->header_limit(kHeaderLimit);
+      state.parser->body_limit(boost::none);
+      ec = run(
+          state.deadline,
+          [&](auto done) {
+            http::async_read_header(connection.stream, connection.buffer, *state.parser,
+                                    [done](ErrorCode e, std::size_t) mutable { done(e); });
+          },
+          close);
+      if (ec == asio::error::timed_out) return std::unexpected(kHeaderTimeout);
+      if (ec) return closedOr(ec, "reading response headers: ");
+      unsigned status = state.parser->get().result_int();
+      if (status >= 200 || status == 101) return {};
+    }
+  }
+
+  static Answer closedOr(ErrorCode ec, const char* what) {
+    if (ec == http::error::end_of_stream || ec == asio::error::eof ||
+        ec == asio::error::connection_reset || ec == asio::error::broken_pipe) {
+      return std::unexpected(std::optional<std::string>());
+    }
+    return std::unexpected(std::optional<std::string>(what + ec.message()));
+  }
+
+  static std::string bodyFailure(ErrorCode ec, const std::string& readerFailure) {
+    if (ec == asio::error::timed_out) return kBodyTimeout;
+    if (!readerFailure.empty()) return readerFailure;
+    return "reading body: " + ec.message();
+  }
+
+  asio::io_context io_;
+  asio::ssl::context tls_;
+  Clock::duration timeLimit_;
+  std::map<std::string, std::vector<std::unique_ptr<Connection>>> idle_;
+};
+
+HttpResponse::HttpResponse(std::unique_ptr<State> state) : state_(std::move(state)) {}
+HttpResponse::HttpResponse(HttpResponse&&) noexcept = default;
+HttpResponse& HttpResponse::operator=(HttpResponse&&) noexcept = default;
+HttpResponse::~HttpResponse() = default;
+
+unsigned HttpResponse::status() const { return state_->parser->get().result_int(); }
+
+base::Result<std::string> HttpResponse::ReadBody() { return state_->client->readBody(*state_); }
+
+HttpClient::HttpClient(SslCtxPtr tls, Clock::duration timeLimit)
+    : impl_(std::make_unique<Impl>(std::move(tls), timeLimit)) {}
+
+HttpClient::~HttpClient() = default;
+
+base::Result<HttpResponse> HttpClient::Do(std::string_view method, std::string_view addressText,
+                                          std::optional<std::string_view> body) {
+  auto parsed = parseAddress(addressText);
+  if (!parsed) {
+    return base::Fail("parse " + base::Quote(addressText) + ": " + parsed.error().message());
+  }
+  const std::string word = methodWord(method);
+  Clock::time_point deadline = Clock::now() + impl_->timeLimit();
+  Address address = std::move(*parsed);
+  Request request{std::string(method), &address, body, std::nullopt};
+  for (int sent = 1;; ++sent) {
+    std::string prefix = word + " " + base::Quote(address.redacted) + ": ";
+    auto state = impl_->send(request, deadline);
+    if (!state) return base::Fail(prefix + state.error().message());
+    (*state)->errorPrefix = prefix;
+    auto& response = (*state)->parser->get();
+    unsigned status = response.result_int();
+    std::string location(response[http::field::location]);
+    if (!isRedirect(status) || location.empty()) return HttpResponse(std::move(*state));
+    auto next = resolveLocation(address, location);
+    if (!next) {
+      return base::Fail(prefix + "failed to parse Location header " + base::Quote(location) +
+                        ": " + next.error().message());
+    }
+    if (sent == kMaxRequests) {
+      return base::Fail(word + " " + base::Quote(location) + ": stopped after 10 redirects");
+    }
+    impl_->discard(**state);
+    // 301, 302 and 303 turn into a GET without a body; 307 and 308 repeat both.
+    if (status <= 303 && request.method != "GET" && request.method != "HEAD") {
+      request.method = "GET";
+      request.body.reset();
+    }
+    request.referer = address.referer;
+    address = std::move(*next);
+  }
+}
+
+base::Result<std::unique_ptr<HttpClient>> newMTLSClient(const std::string& caFile,
+                                                        const std::string& certFile,
+                                                        const std::string& keyFile) {
+  auto pool = loadCaPool(caFile);
+  if (!pool) return base::Fail(pool.error());
+  auto pair = loadClientKeyPair(certFile, keyFile);
+  if (!pair) return base::Fail(base::Error::Wrap("could not load client cert/key: %w", pair.error()));
+  auto tls = makeClientContext(std::move(*pool), std::move(*pair));
+  if (!tls) return base::Fail(tls.error());
+  return std::make_unique<HttpClient>(std::move(*tls), std::chrono::seconds(10));
+}
+
+}  // namespace secretsclient

@@ -1,0 +1,62 @@
+// The mutual-TLS HTTP client through which every request goes: HTTP/1.1 over
+// TLS, redirects followed, one time limit per exchange.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "internal/base/error.h"
+#include "pkg/secretsclient/openssl_handles.h"
+
+namespace secretsclient {
+
+/// The final response of an exchange. Its body may be read once, under the
+/// exchange's time limit; a response dropped unread closes its connection.
+class HttpResponse {
+ public:
+  struct State;
+  explicit HttpResponse(std::unique_ptr<State> state);
+  HttpResponse(HttpResponse&&) noexcept;
+  HttpResponse& operator=(HttpResponse&&) noexcept;
+  ~HttpResponse();
+
+  unsigned status() const;
+
+  /// Reads the body to its end, decompressed when it came as gzip; the
+  /// connection is then kept for reuse.
+  base::Result<std::string> ReadBody();
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+class HttpClient {
+ public:
+  /// `timeLimit` bounds each exchange from its start to the end of its body.
+  HttpClient(SslCtxPtr tls, std::chrono::steady_clock::duration timeLimit);
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  /// One exchange: `method` for `address` with `body` (nullopt: none; an
+  /// empty text is sent with a length of 0), following redirects. The
+  /// response must not outlive the client.
+  base::Result<HttpResponse> Do(std::string_view method, std::string_view address,
+                                std::optional<std::string_view> body);
+
+  class Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+/// Reads the CA file, then the client key pair, and builds the client with a
+/// time limit of 10 seconds. Sends nothing.
+base::Result<std::unique_ptr<HttpClient>> newMTLSClient(const std::string& caFile,
+                                                        const std::string& certFile,
+                                                        const std::string& keyFile);
+
+}  // namespace secretsclient

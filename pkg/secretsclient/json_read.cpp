@@ -1,0 +1,421 @@
+#include "pkg/secretsclient/json.h"
+
+#include <optional>
+#include <vector>
+
+#include "internal/base/quote.h"
+
+namespace secretsclient {
+namespace {
+
+// Skipped values deeper than this are refused rather than followed.
+constexpr std::size_t kMaxDepth = 10000;
+
+const char* kindOf(char c) {
+  switch (c) {
+    case '"': return "a text";
+    case 't':
+    case 'f': return "a boolean";
+    case 'n': return "null";
+    case '[': return "an array";
+    case '{': return "an object";
+    default: return (c == '-' || (c >= '0' && c <= '9')) ? "a number" : nullptr;
+  }
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A strict single-pass reader. A syntax error ends the reading at once; a
+// value of the wrong kind is noted and reading goes on, so that a syntax
+// error later in the text is still the one reported.
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : text_(text) {}
+
+  bool atEnd() const { return pos_ >= text_.size(); }
+  char peek() const { return text_[pos_]; }
+  bool peekIs(char c) const { return !atEnd() && peek() == c; }
+  void advance() { ++pos_; }
+
+  void skipSpace() {
+    while (!atEnd() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')) {
+      ++pos_;
+    }
+  }
+
+  bool fail(std::string message) {
+    if (!syntaxError_) syntaxError_ = "json: " + message;
+    return false;
+  }
+
+  bool unexpected(const char* context = "") {
+    if (atEnd()) return fail("unexpected end of input");
+    return fail("invalid character " + base::QuoteChar(peek()) + context + " at offset " +
+                std::to_string(pos_));
+  }
+
+  void noteKind(const char* found, const char* wanted) {
+    if (!typeError_) {
+      typeError_ = std::string("json: cannot decode ") + found + " at offset " +
+                   std::to_string(pos_) + " as " + wanted;
+    }
+  }
+
+  // Notes the kind of a value that cannot be taken, then steps over it.
+  bool skipUnwanted(const char* wanted) {
+    if (const char* found = kindOf(peek())) noteKind(found, wanted);
+    return skipValue();
+  }
+
+  bool expectEnd() {
+    skipSpace();
+    if (atEnd()) return true;
+    return unexpected(" after top-level value");
+  }
+
+  bool readLiteral(std::string_view word) {
+    if (text_.substr(pos_, word.size()) == word) {
+      pos_ += word.size();
+      return true;
+    }
+    for (char expected : word) {
+      if (atEnd() || peek() != expected) return unexpected(" in literal");
+      ++pos_;
+    }
+    return true;
+  }
+
+  bool readNumber() {
+    if (peekIs('-')) advance();
+    if (peekIs('0')) {
+      advance();
+    } else if (!readDigits()) {
+      return unexpected(" in numeric literal");
+    }
+    if (peekIs('.')) {
+      advance();
+      if (!readDigits()) return unexpected(" after decimal point in numeric literal");
+    }
+    if (peekIs('e') || peekIs('E')) {
+      advance();
+      if (peekIs('+') || peekIs('-')) advance();
+      if (!readDigits()) return unexpected(" in exponent of numeric literal");
+    }
+    return true;
+  }
+
+  /// Reads a string at the opening quote into `out` (or just checks it when
+  /// `out` is null).
+  bool readString(std::string* out) {
+    advance();
+    for (;;) {
+      std::size_t start = pos_;
+      while (!atEnd() && isPlain(peek())) ++pos_;
+      if (out) out->append(text_.substr(start, pos_ - start));
+      if (atEnd()) return fail("unexpected end of input in string literal");
+      unsigned char c = static_cast<unsigned char>(peek());
+      if (c == '"') {
+        advance();
+        return true;
+      }
+      if (c == '\\') {
+        if (!readEscape(out)) return false;
+      } else if (c < 0x20) {
+        return unexpected(" in string literal");
+      } else {
+        auto [rune, length] = base::DecodeRune(text_.substr(pos_));
+        if (out) {
+          if (rune < 0) {
+            base::AppendRune(*out, 0xFFFD);
+          } else {
+            out->append(text_.substr(pos_, length));
+          }
+        }
+        pos_ += length;
+      }
+    }
+  }
+
+  /// After an opening brace or a comma inside an object: a member name and its colon.
+  bool readMemberName(std::string* name) {
+    skipSpace();
+    if (!peekIs('"')) return unexpected(" looking for beginning of object key string");
+    if (!readString(name)) return false;
+    skipSpace();
+    if (!peekIs(':')) return unexpected(" after object key");
+    advance();
+    return true;
+  }
+
+  /// Checks one value of any kind and steps over it, without recursion.
+  bool skipValue() {
+    std::vector<char> closers;
+    for (;;) {
+      skipSpace();
+      if (atEnd()) return unexpected();
+      char c = peek();
+      bool valueDone = true;
+      if (c == '[' || c == '{') {
+        if (closers.size() >= kMaxDepth) return fail("nesting too deep");
+        advance();
+        closers.push_back(c == '[' ? ']' : '}');
+        skipSpace();
+        if (peekIs(closers.back())) {
+          advance();
+          closers.pop_back();
+        } else {
+          if (closers.back() == '}' && !readMemberName(nullptr)) return false;
+          valueDone = false;
+        }
+      } else if (!skipScalar(c)) {
+        return false;
+      }
+      if (!valueDone) continue;
+      // Close finished containers until a comma asks for the next value.
+      for (;;) {
+        if (closers.empty()) return true;
+        skipSpace();
+        if (peekIs(',')) {
+          advance();
+          if (closers.back() == '}' && !readMemberName(nullptr)) return false;
+          break;
+        }
+        if (!peekIs(closers.back())) {
+          return unexpected(closers.back() == ']' ? " after array element"
+                                                  : " after object key:value pair");
+        }
+        advance();
+        closers.pop_back();
+      }
+    }
+  }
+
+  const std::optional<std::string>& syntaxError() const { return syntaxError_; }
+  const std::optional<std::string>& typeError() const { return typeError_; }
+
+ private:
+  static bool isPlain(char c) {
+    auto u = static_cast<unsigned char>(c);
+    return u >= 0x20 && u < 0x80 && c != '"' && c != '\\';
+  }
+
+  bool readDigits() {
+    std::size_t start = pos_;
+    while (!atEnd() && peek() >= '0' && peek() <= '9') ++pos_;
+    return pos_ > start;
+  }
+
+  bool skipScalar(char c) {
+    switch (c) {
+      case '"': return readString(nullptr);
+      case 't': return readLiteral("true");
+      case 'f': return readLiteral("false");
+      case 'n': return readLiteral("null");
+      default:
+        if (c == '-' || (c >= '0' && c <= '9')) return readNumber();
+        return unexpected(" looking for beginning of value");
+    }
+  }
+
+  std::optional<unsigned> readHex4() {
+    if (text_.size() - pos_ < 4) return std::nullopt;
+    unsigned value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      int digit = hexValue(text_[pos_ + i]);
+      if (digit < 0) return std::nullopt;
+      value = value * 16 + static_cast<unsigned>(digit);
+    }
+    return value;
+  }
+
+  // A \u escape; a surrogate that does not pair up with the escape after it
+  // becomes U+FFFD, and that next escape is read on its own.
+  bool readUnicodeEscape(std::string* out) {
+    auto unit = readHex4();
+    if (!unit) return unexpected(" in \\u hexadecimal character escape");
+    pos_ += 4;
+    char32_t rune = *unit;
+    if (rune >= 0xD800 && rune <= 0xDFFF) {
+      std::optional<unsigned> low;
+      if (rune < 0xDC00 && text_.substr(pos_, 2) == "\\u") {
+        pos_ += 2;
+        low = readHex4();
+        pos_ -= 2;
+      }
+      if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
+        rune = 0x10000 + ((rune - 0xD800) << 10) + (*low - 0xDC00);
+        pos_ += 6;
+      } else {
+        rune = 0xFFFD;
+      }
+    }
+    if (out) base::AppendRune(*out, rune);
+    return true;
+  }
+
+  bool readEscape(std::string* out) {
+    advance();
+    if (atEnd()) return fail("unexpected end of input in string escape code");
+    char c = peek();
+    char decoded;
+    switch (c) {
+      case '"': decoded = '"'; break;
+      case '\\': decoded = '\\'; break;
+      case '/': decoded = '/'; break;
+      case 'b': decoded = '\b'; break;
+      case 'f': decoded = '\f'; break;
+      case 'n': decoded = '\n'; break;
+      case 'r': decoded = '\r'; break;
+      case 't': decoded = '\t'; break;
+      case 'u': advance(); return readUnicodeEscape(out);
+      default: return unexpected(" in string escape code");
+    }
+    advance();
+    if (out) out->push_back(decoded);
+    return true;
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::optional<std::string> syntaxError_;
+  std::optional<std::string> typeError_;
+};
+
+base::Result<void> finish(const Reader& reader) {
+  if (reader.syntaxError()) return base::Fail(*reader.syntaxError());
+  if (reader.typeError()) return base::Fail(*reader.typeError());
+  return {};
+}
+
+// One element of an array: a text, null (the previous element at that
+// position, or the empty text) or a value of another kind (an error).
+bool readElement(Reader& reader, const StringList& previous, std::vector<std::string>& items) {
+  std::size_t index = items.size();
+  items.emplace_back();
+  char c = reader.peek();
+  if (c == '"') return reader.readString(&items.back());
+  if (c == 'n') {
+    if (previous && index < previous->size()) items.back() = (*previous)[index];
+    return reader.readLiteral("null");
+  }
+  return reader.skipUnwanted("a text");
+}
+
+bool readArray(Reader& reader, const StringList& previous, StringList& result) {
+  reader.skipSpace();
+  if (reader.atEnd()) return reader.unexpected();
+  char c = reader.peek();
+  if (c == 'n') {
+    result.reset();
+    return reader.readLiteral("null") && reader.expectEnd();
+  }
+  if (c != '[') return reader.skipUnwanted("an array of texts") && reader.expectEnd();
+  reader.advance();
+  std::vector<std::string> items;
+  reader.skipSpace();
+  if (reader.peekIs(']')) {
+    reader.advance();
+  } else {
+    for (;;) {
+      reader.skipSpace();
+      if (reader.atEnd()) return reader.unexpected();
+      if (!readElement(reader, previous, items)) return false;
+      reader.skipSpace();
+      if (reader.peekIs(',')) {
+        reader.advance();
+        continue;
+      }
+      if (!reader.peekIs(']')) return reader.unexpected(" after array element");
+      reader.advance();
+      break;
+    }
+  }
+  result = std::move(items);
+  return reader.expectEnd();
+}
+
+// The value of one member: a text, null (the empty text) or another kind (an error).
+bool readMemberValue(Reader& reader, std::string& value) {
+  reader.skipSpace();
+  if (reader.atEnd()) return reader.unexpected();
+  value.clear();
+  char c = reader.peek();
+  if (c == '"') return reader.readString(&value);
+  if (c == 'n') return reader.readLiteral("null");
+  return reader.skipUnwanted("a text");
+}
+
+bool readMap(Reader& reader, StringMap& result) {
+  reader.skipSpace();
+  if (reader.atEnd()) return reader.unexpected();
+  char c = reader.peek();
+  if (c == 'n') {
+    result.reset();
+    return reader.readLiteral("null") && reader.expectEnd();
+  }
+  if (c != '{') return reader.skipUnwanted("an object of texts") && reader.expectEnd();
+  reader.advance();
+  if (!result) result.emplace();
+  reader.skipSpace();
+  if (reader.peekIs('}')) {
+    reader.advance();
+    return reader.expectEnd();
+  }
+  std::string name;
+  std::string value;
+  for (;;) {
+    name.clear();
+    if (!reader.readMemberName(&name) || !readMemberValue(reader, value)) return false;
+    // A repeated name: the later member wins.
+    (*result)[name] = value;
+    reader.skipSpace();
+    if (reader.peekIs(',')) {
+      reader.advance();
+      continue;
+    }
+    if (!reader.peekIs('}')) return reader.unexpected(" after object key:value pair");
+    reader.advance();
+    return reader.expectEnd();
+  }
+}
+
+}  // namespace
+
+base::Result<void> DecodeStringArrayInto(std::string_view json, StringList& target) {
+  Reader reader(json);
+  StringList result;
+  readArray(reader, target, result);
+  auto status = finish(reader);
+  if (status) target = std::move(result);
+  return status;
+}
+
+base::Result<void> DecodeStringMapInto(std::string_view json, StringMap& target) {
+  Reader reader(json);
+  StringMap result = target;
+  readMap(reader, result);
+  auto status = finish(reader);
+  if (status) target = std::move(result);
+  return status;
+}
+
+base::Result<StringList> DecodeStringArray(std::string_view json) {
+  StringList result;
+  auto status = DecodeStringArrayInto(json, result);
+  if (!status) return base::Fail(status.error());
+  return result;
+}
+
+base::Result<StringMap> DecodeStringMap(std::string_view json) {
+  StringMap result;
+  auto status = DecodeStringMapInto(json, result);
+  if (!status) return base::Fail(status.error());
+  return result;
+}
+
+}  // namespace secretsclient
