@@ -62,9 +62,10 @@ Pkcs8Outcome parsePkcs8(std::string_view der, EvpPkeyPtr& key) {
   return Pkcs8Outcome::key;
 }
 
-// PKCS #1 RSA, then PKCS #8, then SEC 1 EC.
+// PKCS #1 RSA, PKCS #8 and SEC 1 EC. The three DER structures exclude one
+// another, so PKCS #8, the common form, goes first: the RSA decoder is slow
+// to start, and most runs never need it.
 base::Result<EvpPkeyPtr> parsePrivateKey(std::string_view der) {
-  if (auto rsa = parseTypedKey(EVP_PKEY_RSA, der)) return rsa;
   EvpPkeyPtr key;
   switch (parsePkcs8(der, key)) {
     case Pkcs8Outcome::key: return key;
@@ -72,6 +73,7 @@ base::Result<EvpPkeyPtr> parsePrivateKey(std::string_view der) {
       return base::Fail("tls: found unknown private key type in PKCS#8 wrapping");
     case Pkcs8Outcome::notPkcs8: break;
   }
+  if (auto rsa = parseTypedKey(EVP_PKEY_RSA, der)) return rsa;
   if (auto ec = parseTypedKey(EVP_PKEY_EC, der); ec && hasUsableCurve(ec.get())) return ec;
   return base::Fail("tls: failed to parse private key");
 }
