@@ -153,24 +153,30 @@ __start_@PROGRAM@()
     if ((directive & @DIRECTIVE_NO_FILE_COMP@)); then
         __@PROGRAM@_cl_compopt +o default
     fi
-    if ((directive & @DIRECTIVE_FILTER_FILE_EXT@)); then
-        local extensions=
-        for line in "${candidates[@]}"; do
-            extensions+=${extensions:+|}${line%%$'\t'*}
-        done
-        __@PROGRAM@_cl_files "$extensions"
-        return
-    fi
-    if ((directive & @DIRECTIVE_FILTER_DIRS@)); then
-        line=${candidates[0]-}
-        __@PROGRAM@_cl_dirs "${line%%$'\t'*}"
-        return
-    fi
 
     # After "--name=" the program answers with values; make whole words of them.
     local joined=
     if [[ $cur == -*=* ]]; then
         joined=${cur%%=*}=
+    fi
+    if ((directive & (@DIRECTIVE_FILTER_FILE_EXT@ | @DIRECTIVE_FILTER_DIRS@))); then
+        # File names complete the value alone; bash keeps "--name=" itself
+        # when "=" breaks words.
+        cur=${cur#"$joined"}
+        if ((directive & @DIRECTIVE_FILTER_FILE_EXT@)); then
+            local extensions=
+            for line in "${candidates[@]}"; do
+                extensions+=${extensions:+|}${line%%$'\t'*}
+            done
+            __@PROGRAM@_cl_files "$extensions"
+        else
+            line=${candidates[0]-}
+            __@PROGRAM@_cl_dirs "${line%%$'\t'*}"
+        fi
+        if [[ -n $joined && $COMP_WORDBREAKS != *=* ]]; then
+            COMPREPLY=("${COMPREPLY[@]/#/$joined}")
+        fi
+        return
     fi
     local -a names=() descs=()
     local name desc

@@ -43,6 +43,15 @@ _@PROGRAM@()
     for line in "${hints[@]}"; do
         compadd -x "$line"
     done
+
+    # After "--name=" the program answers with values; make whole words of them.
+    if [[ $cur == -*=* ]]; then
+        joined=${cur%%=*}=
+    fi
+    if (( directive & (@DIRECTIVE_FILTER_FILE_EXT@ | @DIRECTIVE_FILTER_DIRS@) )); then
+        # File names complete the value alone.
+        compset -p ${#joined}
+    fi
     if (( directive & @DIRECTIVE_FILTER_FILE_EXT@ )); then
         for ext in "${candidates[@]}"; do
             globs+=(-g "*.${ext%%$'\t'*}")
@@ -60,10 +69,6 @@ _@PROGRAM@()
         return
     fi
 
-    # After "--name=" the program answers with values; make whole words of them.
-    if [[ $cur == -*=* ]]; then
-        joined=${cur%%=*}=
-    fi
     for line in "${candidates[@]}"; do
         name=$joined${line%%$'\t'*}
         name=${name//:/\\:}

@@ -1,0 +1,271 @@
+// The completion scripts of both programs, loaded into bash (with and without
+// the bash-completion package), zsh and fish, each driving one completion
+// through the real program on PATH.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+
+#include "tests/support/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::RunResult;
+using Lines = std::vector<std::string>;
+
+const fs::path kDrivers = DRIVERS_DIR;
+
+std::string programPath(const std::string& program) {
+  return program == "keyvane" ? KEYVANE_BIN : CERTLOOM_BIN;
+}
+
+Lines splitLines(const std::string& text) {
+  Lines lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// A working folder with two directories and a file to complete, and a
+// configuration that lets keyvane start.
+class Completion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(work() / "alpha");
+    fs::create_directories(work() / "beta");
+    testsupport::WriteFile(work() / "gamma.txt", "");
+    fs::path config = temp_.path() / "config" / "keyvane";
+    fs::create_directories(config);
+    testsupport::WriteFile(config / "config.yaml", "api-base: https://127.0.0.1:1/\n");
+    for (const char* name : {"ca.crt", "client.crt", "client.key"}) {
+      testsupport::WriteFile(config / name, "");
+    }
+    fs::create_directories(temp_.path() / "home");
+  }
+
+  fs::path work() const { return temp_.path() / "work"; }
+
+  testsupport::RunOptions options() const {
+    testsupport::RunOptions run;
+    run.env = {
+        {"PATH", fs::path(CERTLOOM_BIN).parent_path().string() + ":/usr/bin:/bin"},
+        {"HOME", (temp_.path() / "home").string()},
+        {"XDG_CONFIG_HOME", (temp_.path() / "config").string()},
+        {"TERM", "xterm"},
+        {"LANG", "C.UTF-8"},
+    };
+    run.cwd = work();
+    return run;
+  }
+
+  RunResult runProgram(const std::string& program, const Lines& args) {
+    return testsupport::Run(programPath(program), args, options());
+  }
+
+  fs::path writeScript(const std::string& program, const std::string& shell) {
+    RunResult printed = runProgram(program, {"completion", shell});
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    fs::path script = temp_.path() / (program + "." + shell);
+    testsupport::WriteFile(script, printed.out);
+    return script;
+  }
+
+  RunResult runShell(const fs::path& shell, const Lines& args) {
+    Lines all = {"60", shell.string()};
+    all.insert(all.end(), args.begin(), args.end());
+    return testsupport::Run("/usr/bin/timeout", all, options());
+  }
+
+  testsupport::TempDir temp_;
+};
+
+struct BashCase {
+  std::string program;
+  std::string line;
+  Lines words;  // COMP_WORDS as bash splits the line
+  Lines reply;  // COMPREPLY, sorted
+};
+
+TEST_F(Completion, BashWithAndWithoutThePackage) {
+  const BashCase cases[] = {
+      {"keyvane", "keyvane ge", {"keyvane", "ge"},
+       {"get        (get [key])", "get-array  (get-array [key])", "get-map    (get-map [key])"}},
+      {"keyvane", "keyvane get-ar", {"keyvane", "get-ar"}, {"get-array"}},
+      {"keyvane", "keyvane completion bash ", {"keyvane", "completion", "bash", ""}, {}},
+      {"certloom", "certloom generate --output-dir ", {"certloom", "generate", "--output-dir", ""},
+       {"alpha", "beta"}},
+      {"certloom", "certloom generate --output-dir=al",
+       {"certloom", "generate", "--output-dir", "=", "al"}, {"alpha"}},
+      {"certloom", "certloom generate ca --na", {"certloom", "generate", "ca", "--na"}, {"--name"}},
+  };
+  for (const std::string mode : {"with-package", "without-package"}) {
+    for (const BashCase& c : cases) {
+      SCOPED_TRACE(mode + ": " + c.line);
+      Lines args = {(kDrivers / "drive.bash").string(), mode,
+                    writeScript(c.program, "bash").string(), c.line};
+      args.insert(args.end(), c.words.begin(), c.words.end());
+      RunResult run = runShell("/usr/bin/bash", args);
+      ASSERT_EQ(run.status, 0) << run.err;
+      Lines lines = splitLines(run.out);
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines[0], mode == "with-package" ? "words: package" : "words: own");
+      Lines reply;
+      for (std::size_t i = 1; i < lines.size(); ++i) reply.push_back(lines[i].substr(7));
+      std::sort(reply.begin(), reply.end());
+      EXPECT_EQ(reply, c.reply);
+    }
+  }
+}
+
+TEST_F(Completion, BashScriptAppendsToTheDebugFile) {
+  fs::path log = temp_.path() / "debug.log";
+  testsupport::RunOptions run = options();
+  run.env["BASH_COMP_DEBUG_FILE"] = log.string();
+  Lines args = {"60", "/usr/bin/bash", (kDrivers / "drive.bash").string(), "without-package",
+                writeScript("certloom", "bash").string(), "certloom gen", "certloom", "gen"};
+  RunResult result = testsupport::Run("/usr/bin/timeout", args, run);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("reply: generate"), std::string::npos);
+  std::string trace = testsupport::ReadFile(log);
+  EXPECT_NE(trace.find("completing for certloom"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("directive <4>"), std::string::npos) << trace;
+}
+
+std::string screenText(const std::string& raw) {
+  static const std::regex escapes("\x1b\\[[0-9;?]*[A-Za-z]|\r");
+  return std::regex_replace(raw, escapes, "");
+}
+
+struct ZshCase {
+  std::string program;
+  std::string keys;          // the line, then Ctrl-X (list) or Ctrl-Y (complete)
+  std::string buffer;        // the line afterwards
+  Lines listed;              // patterns each of which one listing line must hold
+  Lines absent;              // texts that must not be listed
+};
+
+TEST_F(Completion, Zsh) {
+  const ZshCase cases[] = {
+      {"keyvane", "keyvane ge\x18", "keyvane ge",
+       {"get +-- get \\[key\\]", "get-array +-- get-array \\[key\\]", "get-map +-- get-map \\[key\\]"},
+       {"set-map"}},
+      {"keyvane", "keyvane get-ar\x19", "keyvane get-array ", {}, {}},
+      {"certloom", "certloom generate --output-dir \x18", "certloom generate --output-dir ",
+       {"alpha/", "beta/"}, {"gamma.txt"}},
+      {"certloom", "certloom generate --output-dir=al\x19", "certloom generate --output-dir=alpha/",
+       {}, {}},
+      {"certloom", "certloom generate ca --\x18", "certloom generate ca --",
+       {"--common-name +-- Common Name for the CA", "--name +-- name of the artifact being generated"},
+       {"--output-dir"}},
+  };
+  for (const ZshCase& c : cases) {
+    SCOPED_TRACE(c.buffer);
+    RunResult run = runShell("/usr/bin/zsh", {"-f", (kDrivers / "drive.zsh").string(),
+                                              writeScript(c.program, "zsh").string(), c.keys});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string screen = screenText(run.out);
+    std::size_t end = screen.rfind("@@END<");
+    ASSERT_NE(end, std::string::npos) << screen;
+    EXPECT_EQ(screen.substr(end), "@@END<" + c.buffer + ">\n");
+    // What the shell printed after its setup lines and before the end mark.
+    std::size_t start = screen.find('\n', screen.rfind("probe_insert"));
+    ASSERT_LT(start, end) << screen;
+    std::string listing = screen.substr(start, end - start);
+    for (const std::string& pattern : c.listed) {
+      EXPECT_TRUE(std::regex_search(listing, std::regex(pattern))) << pattern << "\n" << listing;
+    }
+    for (const std::string& text : c.absent) {
+      EXPECT_EQ(listing.find(text), std::string::npos) << text << "\n" << listing;
+    }
+  }
+}
+
+struct FishCase {
+  std::string program;
+  std::string line;
+  Lines expected;  // complete -C output lines, sorted, or those that must be among them
+  bool exact;
+};
+
+TEST_F(Completion, Fish) {
+  const FishCase cases[] = {
+      {"keyvane", "keyvane ge", {"get\tget [key]", "get-array\tget-array [key]", "get-map\tget-map [key]"}, true},
+      {"keyvane", "keyvane completion bash ", {}, true},
+      {"keyvane", "keyvane set-array k -", {"--value\tarray value to store in the secret",
+        "--value-file\tfile that contains the secret value (in json) to set",
+        "-f\tfile that contains the secret value (in json) to set",
+        "-v\tarray value to store in the secret"}, true},
+      // Directories are left to fish's own file completion.
+      {"certloom", "certloom generate --output-dir ", {"alpha/", "beta/"}, false},
+      {"certloom", "certloom generate --output-dir=", {"--output-dir=alpha/", "--output-dir=beta/"}, false},
+  };
+  for (const FishCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    RunResult run = runShell("/usr/bin/fish", {"--no-config", "-c", "source $argv[1]; complete -C $argv[2]",
+                                               writeScript(c.program, "fish").string(), c.line});
+    ASSERT_EQ(run.status, 0) << run.err;
+    Lines lines = splitLines(run.out);
+    std::sort(lines.begin(), lines.end());
+    if (c.exact) {
+      EXPECT_EQ(lines, c.expected);
+      continue;
+    }
+    for (const std::string& line : c.expected) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << run.out;
+    }
+  }
+}
+
+TEST_F(Completion, ScriptsDifferOnlyInTheRequestName) {
+  for (const std::string program : {"keyvane", "certloom"}) {
+    SCOPED_TRACE(program);
+    RunResult plain = runProgram(program, {"completion", "bash"});
+    RunResult noDescriptions = runProgram(program, {"completion", "bash", "--no-descriptions"});
+    ASSERT_EQ(plain.status, 0);
+    ASSERT_EQ(noDescriptions.status, 0);
+    EXPECT_EQ(plain.out.find("__completeNoDesc"), std::string::npos);
+    EXPECT_EQ(std::regex_replace(noDescriptions.out, std::regex("__completeNoDesc"), "__complete"),
+              plain.out);
+    EXPECT_NE(noDescriptions.out, plain.out);
+  }
+}
+
+// PowerShell cannot run here: its script is checked for unfilled placeholders.
+TEST_F(Completion, PowerShellScriptIsFilledIn) {
+  RunResult run = runProgram("certloom", {"completion", "powershell"});
+  ASSERT_EQ(run.status, 0);
+  EXPECT_FALSE(std::regex_search(run.out, std::regex("@[A-Z_]+@"))) << run.out;
+  EXPECT_NE(run.out.find("Register-ArgumentCompleter -CommandName 'certloom'"), std::string::npos);
+  EXPECT_NE(run.out.find("$env:CERTLOOM_ACTIVE_HELP = 0"), std::string::npos);
+  EXPECT_NE(run.out.find("' __complete $("), std::string::npos);
+}
+
+TEST_F(Completion, FailuresEndWithStatusOne) {
+  testsupport::RunOptions full = options();
+  full.stdoutFile = "/dev/full";
+  RunResult unwritable = testsupport::Run(CERTLOOM_BIN, {"completion", "bash"}, full);
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_TRUE(unwritable.err.starts_with("Error: write /dev/stdout: No space left on device\n"
+                                         "Usage:\n  certloom completion bash\n"))
+      << unwritable.err;
+
+  RunResult noWords = runProgram("certloom", {"__complete"});
+  EXPECT_EQ(noWords.status, 1);
+  EXPECT_TRUE(noWords.err.starts_with("Error: requires at least 1 arg(s), only received 0\n"))
+      << noWords.err;
+
+  RunResult extra = runProgram("certloom", {"completion", "zsh", "foo"});
+  EXPECT_EQ(extra.status, 1);
+  EXPECT_TRUE(extra.err.starts_with(
+      "Error: unknown command \"foo\" for \"certloom completion zsh\"\nUsage:\n"))
+      << extra.err;
+}
+
+}  // namespace
