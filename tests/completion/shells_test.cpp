@@ -223,6 +223,117 @@ TEST_F(Completion, Fish) {
   }
 }
 
+// The programs never answer with extensions, hints, "no space", "keep order"
+// or an error. A stand-in of the same name, ahead on PATH, answers with canned
+// lines so that the scripts' handling of those is driven too.
+class StandIn : public Completion {
+ protected:
+  void SetUp() override {
+    Completion::SetUp();
+    bashScript_ = writeScript("certloom", "bash");
+    zshScript_ = writeScript("certloom", "zsh");
+    fishScript_ = writeScript("certloom", "fish");
+    fs::path stub = temp_.path() / "stub";
+    fs::create_directories(stub);
+    testsupport::WriteFile(stub / "certloom", "#!/bin/sh\nprintf '%b' \"$STUB_ANSWER\"\n");
+    fs::permissions(stub / "certloom", fs::perms(0755));
+    fs::create_directories(work() / "alpha" / "inner");
+    testsupport::WriteFile(work() / "a.crt", "");
+    testsupport::WriteFile(work() / "b.key", "");
+    stubPath_ = stub.string() + ":/usr/bin:/bin";
+  }
+
+  RunResult runWithAnswer(const std::string& answer, const fs::path& shell, const Lines& args) {
+    testsupport::RunOptions run = options();
+    run.env["PATH"] = stubPath_;
+    run.env["STUB_ANSWER"] = answer;
+    Lines all = {"60", shell.string()};
+    all.insert(all.end(), args.begin(), args.end());
+    return testsupport::Run("/usr/bin/timeout", all, run);
+  }
+
+  Lines bashReply(const std::string& answer, const std::string& mode) {
+    RunResult run = runWithAnswer(answer, "/usr/bin/bash",
+                                  {(kDrivers / "drive.bash").string(), mode, bashScript_.string(),
+                                   "certloom x ", "certloom", "x", ""});
+    EXPECT_EQ(run.status, 0) << run.err;
+    Lines reply;
+    for (const std::string& line : splitLines(run.out)) {
+      if (line.starts_with("reply: ")) reply.push_back(line.substr(7));
+    }
+    std::sort(reply.begin(), reply.end());
+    return reply;
+  }
+
+  Lines fishLines(const std::string& answer) {
+    RunResult run = runWithAnswer(answer, "/usr/bin/fish",
+                                  {"--no-config", "-c", "source $argv[1]; complete -C $argv[2]",
+                                   fishScript_.string(), "certloom x "});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return splitLines(run.out);
+  }
+
+  std::string zshListing(const std::string& answer) {
+    RunResult run = runWithAnswer(answer, "/usr/bin/zsh",
+                                  {"-f", (kDrivers / "drive.zsh").string(), zshScript_.string(),
+                                   "certloom x \x18"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string screen = screenText(run.out);
+    std::size_t start = screen.find('\n', screen.rfind("probe_insert"));
+    std::size_t end = screen.rfind("@@END<");
+    if (start >= end || end == std::string::npos) return "";
+    return screen.substr(start, end - start);
+  }
+
+  fs::path bashScript_, zshScript_, fishScript_;
+  std::string stubPath_;
+};
+
+TEST_F(StandIn, Bash) {
+  const std::string longText(100, 'd');
+  const std::pair<std::string, Lines> cases[] = {
+      {"crt\nkey\n:8\n", {"a.crt", "alpha", "b.key", "beta"}},
+      {"alpha\n:16\n", {"inner"}},
+      {"one\n:2\n", {"one"}},
+      {"_activeHelp_ a hint\nx\ty\n:0\n", {"x"}},
+      {":1\n", {}},
+      // 80 columns: the longest name (2) and 4 leave 74 for a description.
+      {"ab\tshort\nac\t" + longText + "\n:32\n",
+       {"ab  (short)", "ac  (" + longText.substr(0, 73) + "\u2026)"}},
+  };
+  for (const std::string mode : {"with-package", "without-package"}) {
+    for (const auto& [answer, reply] : cases) {
+      SCOPED_TRACE(mode + ": " + answer);
+      EXPECT_EQ(bashReply(answer, mode), reply);
+    }
+  }
+}
+
+TEST_F(StandIn, Fish) {
+  Lines files = fishLines("crt\nkey\n:8\n");
+  for (const std::string name : {"a.crt", "b.key", "alpha/"}) {
+    EXPECT_NE(std::find(files.begin(), files.end(), name), files.end()) << name;
+  }
+  EXPECT_EQ(fishLines("one\n:2\n"), (Lines{"one", "one."}));
+  EXPECT_EQ(fishLines("one/\n:2\n"), (Lines{"one/"}));
+  EXPECT_EQ(fishLines("b\na\n:32\n"), (Lines{"b", "a"}));
+  EXPECT_EQ(fishLines("_activeHelp_ a hint\nx\n:4\n"), (Lines{"x"}));
+  EXPECT_EQ(fishLines("x\n:1\n"), Lines{});
+}
+
+TEST_F(StandIn, Zsh) {
+  std::string extensions = zshListing("crt\nkey\n:8\n");
+  EXPECT_NE(extensions.find("a.crt"), std::string::npos) << extensions;
+  EXPECT_NE(extensions.find("b.key"), std::string::npos) << extensions;
+  EXPECT_EQ(extensions.find("gamma.txt"), std::string::npos) << extensions;
+  std::string inside = zshListing("alpha\n:16\n");
+  EXPECT_NE(inside.find("inner/"), std::string::npos) << inside;
+  EXPECT_EQ(inside.find("beta/"), std::string::npos) << inside;
+  std::string hinted = zshListing("_activeHelp_ a hint\nx\ty\nz\ty\n:4\n");
+  EXPECT_NE(hinted.find("a hint"), std::string::npos) << hinted;
+  EXPECT_TRUE(std::regex_search(hinted, std::regex("[xz]  +[xz] +-- y"))) << hinted;
+}
+
 TEST_F(Completion, ScriptsDifferOnlyInTheRequestName) {
   for (const std::string program : {"keyvane", "certloom"}) {
     SCOPED_TRACE(program);
