@@ -205,6 +205,15 @@ TEST_F(DevServerTest, KeepsTheConnectionForFurtherRequests) {
   EXPECT_TRUE(out.ends_with("\r\n\r\nabc")) << out;
 }
 
+TEST_F(DevServerTest, AnswersExpectContinueBeforeTheBody) {
+  auto server = start();
+  std::string out = rawExchange(*server,
+                                "PUT /?key=YQ HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
+                                "Connection: close\r\nContent-Length: 3\r\n\r\nabc");
+  EXPECT_EQ(out.find("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n"), 0u) << out;
+  EXPECT_EQ(request(*server, "GET", "?key=YQ").body, "abc");
+}
+
 TEST_F(DevServerTest, AnswersMalformedRequestsAndGoesOn) {
   auto server = start();
   const std::pair<std::string, std::string> cases[] = {

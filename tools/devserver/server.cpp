@@ -129,6 +129,23 @@ class Session : public std::enable_shared_from_this<Session> {
     parser_.emplace();
     parser_->body_limit(kBodyLimit);
     beast::get_lowest_layer(stream_).expires_after(kRequestTimeout);
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = shared_from_this()](ErrorCode ec, std::size_t) {
+                              if (ec) return self->onRead(ec);
+                              self->continueIfAsked();
+                            });
+  }
+
+  // A client that sends "Expect: 100-continue" waits for this before its body.
+  void continueIfAsked() {
+    if (!beast::iequals(parser_->get()[http::field::expect], "100-continue")) return readBody();
+    continue_.emplace(http::status::continue_, parser_->get().version());
+    http::async_write(stream_, *continue_, [self = shared_from_this()](ErrorCode ec, std::size_t) {
+      if (!ec) self->readBody();
+    });
+  }
+
+  void readBody() {
     http::async_read(stream_, buffer_, *parser_,
                      [self = shared_from_this()](ErrorCode ec, std::size_t) { self->onRead(ec); });
   }
@@ -244,6 +261,7 @@ class Session : public std::enable_shared_from_this<Session> {
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::optional<Response> response_;
+  std::optional<http::response<http::empty_body>> continue_;
   Value value_;  // kept alive while a response spans it
   std::string loggedKey_ = "-";
   bool draining_ = false;
@@ -272,7 +290,12 @@ class Listener {
   void accept() {
     acceptor_.async_accept([this](ErrorCode ec, tcp::socket socket) {
       if (ec == asio::error::operation_aborted) return;
-      if (!ec) std::make_shared<Session>(std::move(socket), context_, store_)->run();
+      if (!ec) {
+        // Without this the answer waits behind the session tickets for the
+        // client's delayed acknowledgement (some 40 ms).
+        socket.set_option(tcp::no_delay(true), ec);
+        std::make_shared<Session>(std::move(socket), context_, store_)->run();
+      }
       accept();
     });
   }
