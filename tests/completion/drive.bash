@@ -18,8 +18,8 @@ COMP_TYPE=9
 COMP_KEY=9
 COLUMNS=80
 
-spec=$(complete -p "${COMP_WORDS[0]}") || exit 5
-function=${spec#*-F }
+registered=$(complete -p "${COMP_WORDS[0]}") || exit 5
+function=${registered#*-F }
 function=${function%% *}
 if declare -F _init_completion >/dev/null; then
     echo "words: package"
