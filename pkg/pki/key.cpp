@@ -1,10 +1,15 @@
 #include "pkg/pki/key.h"
 
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
 #include <openssl/ec.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "internal/base/file.h"
@@ -19,14 +24,103 @@ struct Pkcs8Deleter {
 };
 using Pkcs8 = std::unique_ptr<PKCS8_PRIV_KEY_INFO, Pkcs8Deleter>;
 
+struct BignumDeleter {
+  void operator()(BIGNUM* n) const { BN_clear_free(n); }
+};
+using Bignum = std::unique_ptr<BIGNUM, BignumDeleter>;
+
 constexpr std::string_view kLabel = "PRIVATE KEY";
 
-bool onNistCurve(const EVP_PKEY& key) {
+int curveOf(const EVP_PKEY& key) {
   std::array<char, 64> name{};
-  if (EVP_PKEY_get_group_name(&key, name.data(), name.size(), nullptr) != 1) return false;
-  int nid = OBJ_txt2nid(name.data());
+  if (EVP_PKEY_get_group_name(&key, name.data(), name.size(), nullptr) != 1) return NID_undef;
+  return OBJ_txt2nid(name.data());
+}
+
+bool onNistCurve(const EVP_PKEY& key) {
+  int nid = curveOf(key);
   return nid == NID_secp224r1 || nid == NID_X9_62_prime256v1 || nid == NID_secp384r1 ||
          nid == NID_secp521r1;
+}
+
+// DER tag and length bytes in front of `length` bytes of content.
+std::size_t headerSize(std::size_t length) {
+  std::size_t size = 2;
+  for (; length > 0x7f; length >>= 8) ++size;
+  return size;
+}
+
+unsigned char* putHeader(unsigned char* at, unsigned char tag, std::size_t length) {
+  *at++ = tag;
+  if (length < 0x80) {
+    *at++ = static_cast<unsigned char>(length);
+    return at;
+  }
+  std::size_t bytes = headerSize(length) - 2;
+  *at++ = static_cast<unsigned char>(0x80 | bytes);
+  for (std::size_t i = bytes; i > 0; --i) *at++ = static_cast<unsigned char>(length >> (8 * (i - 1)));
+  return at;
+}
+
+// Size of the content of the [1] field: the BIT STRING of the public point.
+std::size_t publicKeyFieldSize(std::size_t pointSize) {
+  std::size_t bitsSize = pointSize + 1;
+  return headerSize(bitsSize) + bitsSize;
+}
+
+std::size_t ecPrivateKeyContentSize(std::size_t scalarSize, std::size_t pointSize) {
+  std::size_t publicSize = publicKeyFieldSize(pointSize);
+  return 3 + headerSize(scalarSize) + scalarSize + headerSize(publicSize) + publicSize;
+}
+
+// The DER of an ECPrivateKey into `out`: version 1, the scalar padded to the
+// length of the group order, and the public point; the curve is left to the
+// PKCS #8 algorithm, as the library writes it.
+bool writeEcPrivateKey(unsigned char* out, const BIGNUM& scalar, std::size_t scalarSize,
+                       std::span<const unsigned char> point) {
+  unsigned char* at = putHeader(out, V_ASN1_SEQUENCE | V_ASN1_CONSTRUCTED,
+                                ecPrivateKeyContentSize(scalarSize, point.size()));
+  at = putHeader(at, V_ASN1_INTEGER, 1);
+  *at++ = 1;
+  at = putHeader(at, V_ASN1_OCTET_STRING, scalarSize);
+  if (BN_bn2binpad(&scalar, at, static_cast<int>(scalarSize)) < 0) return false;
+  at += scalarSize;
+  at = putHeader(at, V_ASN1_CONTEXT_SPECIFIC | V_ASN1_CONSTRUCTED | 1, publicKeyFieldSize(point.size()));
+  at = putHeader(at, V_ASN1_BIT_STRING, point.size() + 1);
+  *at++ = 0;  // no unused bits
+  std::copy(point.begin(), point.end(), at);
+  return true;
+}
+
+// The PKCS #8 form of an EC key. EVP_PKEY2PKCS8 gives the same bytes through
+// the provider encoder, whose first use costs about as much as the key
+// generation.
+Pkcs8 ecPkcs8(const EVP_PKEY& key) {
+  int curve = curveOf(key);
+  BIGNUM* scalar = nullptr;
+  if (curve == NID_undef || EVP_PKEY_get_bn_param(&key, OSSL_PKEY_PARAM_PRIV_KEY, &scalar) != 1) {
+    return nullptr;
+  }
+  Bignum secret(scalar);
+  std::array<unsigned char, 1 + 2 * 66> point{};  // uncompressed, up to P-521
+  std::size_t pointSize = 0;
+  if (EVP_PKEY_get_octet_string_param(&key, OSSL_PKEY_PARAM_PUB_KEY, point.data(), point.size(),
+                                      &pointSize) != 1) {
+    return nullptr;
+  }
+  auto scalarSize = static_cast<std::size_t>((EVP_PKEY_get_bits(&key) + 7) / 8);
+  std::size_t contentSize = ecPrivateKeyContentSize(scalarSize, pointSize);
+  std::size_t size = headerSize(contentSize) + contentSize;
+  auto* der = static_cast<unsigned char*>(OPENSSL_malloc(size));
+  Pkcs8 info(PKCS8_PRIV_KEY_INFO_new());
+  if (der == nullptr || !info ||
+      !writeEcPrivateKey(der, *secret, scalarSize, std::span(point.data(), pointSize)) ||
+      PKCS8_pkey_set0(info.get(), OBJ_nid2obj(NID_X9_62_id_ecPublicKey), 0, V_ASN1_OBJECT,
+                      OBJ_nid2obj(curve), der, static_cast<int>(size)) != 1) {
+    OPENSSL_clear_free(der, size);
+    return nullptr;
+  }
+  return info;
 }
 
 base::Result<PrivateKey> decodePkcs8(std::string_view der) {
@@ -53,7 +147,7 @@ PrivateKey NewKey() {
 }
 
 std::string MarshalKeyToPEM(const EVP_PKEY& key) {
-  Pkcs8 info(EVP_PKEY2PKCS8(&key));
+  Pkcs8 info(EVP_PKEY_get_base_id(&key) == EVP_PKEY_EC ? ecPkcs8(key) : Pkcs8(EVP_PKEY2PKCS8(&key)));
   unsigned char* der = nullptr;
   int length = info ? i2d_PKCS8_PRIV_KEY_INFO(info.get(), &der) : -1;
   if (length <= 0) {

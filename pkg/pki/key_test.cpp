@@ -78,6 +78,16 @@ TEST(KeyTest, SmallScalarIsPaddedToTheCurveSize) {
   EXPECT_EQ(MarshalKeyToPEM(**key), EncodePem("PRIVATE KEY", der));
 }
 
+TEST(KeyTest, KeyFileMatchesTheLibraryEncodingOnEveryNistCurve) {
+  // P-521 needs long-form DER lengths; P-224 and P-521 have scalars of odd length.
+  for (const char* curve : {"P-224", "P-256", "P-384", "P-521"}) {
+    SCOPED_TRACE(curve);
+    PrivateKey key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", curve));
+    ASSERT_TRUE(key);
+    EXPECT_EQ(MarshalKeyToPEM(*key), pkcs8Pem(key.get()));
+  }
+}
+
 TEST(KeyTest, ReaderAcceptsTheNistCurvesOnly) {
   struct {
     const char* name;

@@ -205,10 +205,14 @@ base::Result<void> addExtension(X509* certificate, const Extension& extension) {
   return {};
 }
 
-const EVP_MD* digestFor(EVP_PKEY& signingKey) {
+int curveOf(const EVP_PKEY& key) {
   std::array<char, 64> group{};
-  if (EVP_PKEY_get_group_name(&signingKey, group.data(), group.size(), nullptr) != 1) return nullptr;
-  switch (OBJ_txt2nid(group.data())) {
+  if (EVP_PKEY_get_group_name(&key, group.data(), group.size(), nullptr) != 1) return NID_undef;
+  return OBJ_txt2nid(group.data());
+}
+
+const EVP_MD* digestFor(const EVP_PKEY& signingKey) {
+  switch (curveOf(signingKey)) {
     case NID_secp224r1:
     case NID_X9_62_prime256v1:
       return EVP_sha256();
@@ -219,6 +223,25 @@ const EVP_MD* digestFor(EVP_PKEY& signingKey) {
     default:
       return nullptr;
   }
+}
+
+// Writes the subjectPublicKeyInfo of an EC key from its curve and encoded
+// point. X509_set_pubkey would get the same bytes by running the key through
+// the provider encoder and decoder, whose first use costs more than the whole
+// certificate.
+bool setPublicKey(X509* certificate, EVP_PKEY& publicKey) {
+  int curve = curveOf(publicKey);
+  if (curve == NID_undef) return false;
+  unsigned char* point = nullptr;
+  std::size_t length = EVP_PKEY_get1_encoded_public_key(&publicKey, &point);
+  if (length == 0) return false;
+  if (X509_PUBKEY_set0_param(X509_get_X509_PUBKEY(certificate),
+                             OBJ_nid2obj(NID_X9_62_id_ecPublicKey), V_ASN1_OBJECT,
+                             OBJ_nid2obj(curve), point, static_cast<int>(length)) != 1) {
+    OPENSSL_free(point);
+    return false;
+  }
+  return true;
 }
 
 base::Result<void> setFields(X509* certificate, const CertificateProfile& profile,
@@ -232,7 +255,7 @@ base::Result<void> setFields(X509* certificate, const CertificateProfile& profil
       // ASN1_TIME_set writes UTCTime for the years 1950 to 2049 and GeneralizedTime otherwise.
       ASN1_TIME_set(X509_getm_notBefore(certificate), profile.notBefore) == nullptr ||
       ASN1_TIME_set(X509_getm_notAfter(certificate), profile.notAfter) == nullptr ||
-      X509_set_pubkey(certificate, &publicKey) != 1) {
+      !setPublicKey(certificate, publicKey)) {
     return base::Fail(pki::OpensslError("building the certificate"));
   }
   return {};
