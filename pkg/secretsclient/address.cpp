@@ -71,6 +71,19 @@ base::Result<Address> parseAddress(std::string_view text) {
   return describe(*parsed);
 }
 
+std::string maskPasswordLexically(std::string_view text) {
+  std::string masked(text);
+  auto schemeEnd = text.find("://");
+  if (schemeEnd == std::string_view::npos) return masked;
+  const std::size_t start = schemeEnd + 3;
+  std::string_view authority = text.substr(start);
+  authority = authority.substr(0, authority.find('/'));
+  auto at = authority.rfind('@');
+  auto colon = authority.find(':');
+  if (at == std::string_view::npos || colon == std::string_view::npos || colon > at) return masked;
+  return masked.replace(start + colon + 1, at - colon - 1, "***");
+}
+
 base::Result<Address> resolveLocation(const Address& base, std::string_view location) {
   auto reference = urls::parse_uri_reference(urls::string_view(location.data(), location.size()));
   if (!reference) return base::Fail(reason(reference.error()));

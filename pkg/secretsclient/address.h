@@ -26,6 +26,11 @@ struct Address {
 /// Parses an address reference; the error is the parser's reason alone.
 base::Result<Address> parseAddress(std::string_view text);
 
+/// `text` with the password of its user information shown as "***", found
+/// lexically (between the first ":" after "://" and the last "@" before the
+/// next "/"), for an address that does not parse.
+std::string maskPasswordLexically(std::string_view text);
+
 /// Resolves `location` against `base` (an address that parsed); the error is
 /// the parser's reason alone.
 base::Result<Address> resolveLocation(const Address& base, std::string_view location);

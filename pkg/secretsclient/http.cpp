@@ -403,7 +403,8 @@ base::Result<HttpResponse> HttpClient::Do(std::string_view method, std::string_v
                                           std::optional<std::string_view> body) {
   auto parsed = parseAddress(addressText);
   if (!parsed) {
-    return base::Fail("parse " + base::Quote(addressText) + ": " + parsed.error().message());
+    return base::Fail("parse " + base::Quote(maskPasswordLexically(addressText)) + ": " +
+                      parsed.error().message());
   }
   const std::string word = methodWord(method);
   Clock::time_point deadline = Clock::now() + impl_->timeLimit();

@@ -193,6 +193,12 @@ TEST_F(Transport, ExchangeFailuresNameMethodAndAddress) {
       {"https://h/%zz", "parse \"https://h/%zz?key=aw\": invalid URL syntax"},
       {"https://h:port/", "parse \"https://h:port/?key=aw\": invalid port or path after host"},
       {"https://h/\"\n", "parse \"https://h/\\\"\\n?key=aw\": "},
+      // An address that does not parse still hides its password.
+      {"https://user:pw@h/%zz", "parse \"https://user:***@h/%zz?key=aw\": invalid URL syntax"},
+      {"https://u:p@ss@h:port/x", "parse \"https://u:***@h:port/x?key=aw\": "},
+      {"https://u:@[::1", "parse \"https://u:***@[::1?key=aw\": "},
+      {"https://user@h:1:2/%zz", "parse \"https://user@h:1:2/%zz?key=aw\": "},
+      {"https://h/p:q@r%zz", "parse \"https://h/p:q@r%zz?key=aw\": "},
   };
   for (const auto& c : cases) {
     auto result = client(c.base)->Delete("k");
@@ -428,6 +434,35 @@ TEST_F(TransportTls, ServerVerification) {
     EXPECT_TRUE(message.starts_with("Get \"" + base + "?key=aw\": tls: failed to verify certificate: "))
         << c.what << ": " << message;
     EXPECT_TRUE(server->requests().empty());
+  }
+}
+
+// The library's own host check refuses a wildcard without two labels after
+// it; the handshake still accepts what the matching rule accepts, and no more.
+TEST_F(TransportTls, HostCheckInTheHandshakeFollowsTheRule) {
+  struct Case {
+    std::vector<std::string> dnsNames;
+    bool accepted;
+  } cases[] = {
+      {{"*"}, true},
+      {{"local*"}, false},
+      {{"*.localhost"}, false},
+  };
+  for (const auto& c : cases) {
+    testing::CertSpec spec;
+    spec.commonName = "localhost";
+    spec.dnsNames = c.dnsNames;
+    Identity identity = testing::makeIdentity(spec, &ca_);
+    ServerOptions options;
+    options.identity = &identity;
+    auto server = answerAll(testing::reply(200), options);
+    auto message = getFailure(server->base("localhost"));
+    if (c.accepted) {
+      EXPECT_EQ(message, "") << c.dnsNames[0];
+    } else {
+      EXPECT_TRUE(message.find("tls: failed to verify certificate: ") != std::string::npos)
+          << c.dnsNames[0] << ": " << message;
+    }
   }
 }
 
