@@ -124,6 +124,18 @@ TEST(FilesTest, FailedWriteLeavesTheCertificateFileOnly) {
   EXPECT_EQ(folder.files(), (Files{"ca.crt"}));
 }
 
+TEST(FilesTest, FailedCloseIsReportedAndTheFileStays) {
+  Folder folder;
+  // The key file's close fails after the data went out, as a delayed write error would.
+  auto result = folder.certloom({"generate", "ca", "--name", "ca", "--common-name", "x"},
+                                {{"LD_PRELOAD", FAULT_SHIM},
+                                 {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                 {"CERTLOOM_FAULT", "close-key"}});
+  expectActionError(result, "close ca.key: Input/output error");
+  EXPECT_EQ(folder.files(), (Files{"ca.crt", "ca.key"}));
+  EXPECT_EQ(testsupport::ReadFile(folder / "ca.key").size(), 241u);
+}
+
 TEST(StopTest, FailuresOfTheRandomSourceAndKeyEncodingStopWithStatus2) {
   Folder folder;
   MakeCa(folder);

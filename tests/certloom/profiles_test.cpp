@@ -208,6 +208,49 @@ TEST(ProfilesTest, ForeignCaOnP384WithoutSubjectKeyId) {
   folder.openssl({"verify", "-CAfile", "big.crt", "-purpose", "sslserver", "s.crt"});
 }
 
+TEST(ProfilesTest, SignatureAlgorithmFollowsTheCurveOfTheCaKey) {
+  Folder folder;
+  struct {
+    const char* curve;
+    std::string algorithm;
+  } cases[] = {
+      {"P-224", kSha256WithEcdsa},
+      {"P-521", "300a06082a8648ce3d040304"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.curve);
+    std::string name = c.curve;
+    folder.openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt",
+                    std::string("ec_paramgen_curve:") + c.curve, "-nodes", "-keyout", name + ".key",
+                    "-out", name + ".crt", "-subj", "/CN=" + name, "-days", "1"});
+    auto result = folder.certloom({"generate", "client-cert", "--name", "leaf" + name, "--ca",
+                                   name + ".crt", "--ca-key", name + ".key", "--common-name", "c"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    auto leaf = LoadCert(folder / ("leaf" + name + ".crt"));
+    ASSERT_TRUE(leaf);
+    Fields f = Inspect(leaf.get());
+    EXPECT_EQ(f.tbsSignatureAlgorithm, c.algorithm);
+    EXPECT_EQ(f.outerSignatureAlgorithm, c.algorithm);
+    EXPECT_EQ(f.publicKeyInfoPrefix, kP256KeyInfo);
+    folder.openssl({"verify", "-CAfile", name + ".crt", "-purpose", "sslclient", "leaf" + name + ".crt"});
+  }
+}
+
+TEST(ProfilesTest, SerialDrawOfTheLimitIsRejectedAndZeroIsKept) {
+  Folder folder;
+  // The first draw reads all one bits, which is 2^63 - 1 once the top bit is
+  // cleared; the draw after it reads zeros.
+  auto result = folder.certloom({"generate", "ca", "--name", "ca", "--common-name", "x"},
+                                {{"LD_PRELOAD", FAULT_SHIM},
+                                 {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                 {"CERTLOOM_FAULT", "serial-limit"}});
+  ASSERT_EQ(result.status, 0) << result.err;
+  auto cert = LoadCert(folder / "ca.crt");
+  ASSERT_TRUE(cert);
+  EXPECT_EQ(Inspect(cert.get()).serial, "020100");
+  folder.openssl({"verify", "-CAfile", "ca.crt", "ca.crt"});
+}
+
 TEST(ProfilesTest, LeavesVerifyAgainstTheCaForTheirPurpose) {
   Folder folder;
   MakeCa(folder);
