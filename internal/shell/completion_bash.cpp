@@ -86,20 +86,26 @@ __@PROGRAM@_cl_dirs()
 }
 
 # Several candidates: name, two spaces and the description in parentheses,
-# fitted to the terminal's width.
+# fitted to the terminal's width. Names are aligned only when that leaves
+# room for more than 8 characters of description; otherwise each description
+# gets what its own line leaves.
 __@PROGRAM@_cl_describe()
 {
     local cols=${COLUMNS:-80} longest=0 i name desc room
     for name in "${names[@]}"; do
         ((${#name} > longest)) && longest=${#name}
     done
-    room=$((cols - longest - 4))
     COMPREPLY=()
     for i in "${!names[@]}"; do
         name=${names[i]}
         desc=${descs[i]}
-        if ((room > 8)) && [[ -n $desc ]]; then
-            printf -v name '%-*s' "$longest" "$name"
+        room=$((cols - longest - 4))
+        if ((room > 8)); then
+            [[ -n $desc ]] && printf -v name '%-*s' "$longest" "$name"
+        else
+            room=$((cols - ${#name} - 4))
+        fi
+        if ((room > 0)) && [[ -n $desc ]]; then
             if ((${#desc} > room)); then
                 desc="${desc:0:room-1}…"
             fi

@@ -300,6 +300,10 @@ TEST_F(StandIn, Bash) {
       // 80 columns: the longest name (2) and 4 leave 74 for a description.
       {"ab\tshort\nac\t" + longText + "\n:32\n",
        {"ab  (short)", "ac  (" + longText.substr(0, 73) + "\u2026)"}},
+      // A 72-character name leaves 4: no alignment, each line keeps what it has left.
+      {"ab\tshort\n" + std::string(72, 'c') + "\t" + longText + "\n" + std::string(76, 'e') +
+           "\tgone\n:0\n",
+       {"ab  (short)", std::string(72, 'c') + "  (ddd\u2026)", std::string(76, 'e')}},
   };
   for (const std::string mode : {"with-package", "without-package"}) {
     for (const auto& [answer, reply] : cases) {
