@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <cctype>
 #include <map>
-#include <regex>
 
 #include "internal/shell/completion_request.h"
 #include "internal/shell/completion_script.h"
@@ -394,6 +394,19 @@ TEST(CompletionScripts, PrintedForTheRootWithTheRequestName) {
   }
 }
 
+// Whether `text` holds a placeholder: "@", capitals or underscores, "@".
+bool hasPlaceholder(std::string_view text) {
+  for (std::size_t at = text.find('@'); at != std::string_view::npos; at = text.find('@', at + 1)) {
+    std::size_t end = at + 1;
+    while (end < text.size() &&
+           (std::isupper(static_cast<unsigned char>(text[end])) || text[end] == '_')) {
+      ++end;
+    }
+    if (end > at + 1 && end < text.size() && text[end] == '@') return true;
+  }
+  return false;
+}
+
 TEST(CompletionScripts, EveryPlaceholderFilled) {
   const std::pair<ScriptShell, std::string_view> templates[] = {
       {ScriptShell::Bash, BashScriptTemplate()},
@@ -401,11 +414,10 @@ TEST(CompletionScripts, EveryPlaceholderFilled) {
       {ScriptShell::Fish, FishScriptTemplate()},
       {ScriptShell::PowerShell, PowerShellScriptTemplate()},
   };
-  const std::regex placeholder("@[A-Z_]+@");
   for (const auto& [shell, text] : templates) {
-    EXPECT_TRUE(std::regex_search(text.begin(), text.end(), placeholder));
+    EXPECT_TRUE(hasPlaceholder(text));
     std::string script = CompletionScript(shell, "my-tool:x", "__complete");
-    EXPECT_FALSE(std::regex_search(script, placeholder)) << script;
+    EXPECT_FALSE(hasPlaceholder(script)) << script;
   }
   std::string powershell = CompletionScript(ScriptShell::PowerShell, "my-tool:x", "__complete");
   EXPECT_NE(powershell.find("Register-ArgumentCompleter -CommandName 'my-tool:x' -ScriptBlock "
