@@ -7,6 +7,7 @@
 #include "internal/base/file.h"
 #include "internal/base/quote.h"
 #include "pkg/pki/pem.h"
+#include "pkg/secretsclient/ec_private_key.h"
 
 namespace secretsclient {
 namespace {
@@ -54,7 +55,10 @@ Pkcs8Outcome parsePkcs8(std::string_view der, EvpPkeyPtr& key) {
   if (nid != NID_rsaEncryption && nid != NID_X9_62_id_ecPublicKey && nid != NID_ED25519) {
     return Pkcs8Outcome::unknownType;
   }
-  key.reset(EVP_PKCS82PKEY(info.get()));
+  // The general decoder costs more than the rest of the loading; the usual
+  // EC form is read directly.
+  key = ecKeyFromPkcs8(info.get());
+  if (!key) key.reset(EVP_PKCS82PKEY(info.get()));
   if (!key || !hasUsableCurve(key.get())) {
     key.reset();
     return Pkcs8Outcome::notPkcs8;

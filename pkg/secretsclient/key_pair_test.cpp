@@ -1,6 +1,8 @@
 #include "pkg/secretsclient/key_pair.h"
 
 #include <gtest/gtest.h>
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
 
 #include "pkg/pki/pem.h"
 #include "pkg/secretsclient/cli.h"
@@ -36,6 +38,15 @@ class KeyPairFiles : public ::testing::Test {
   Identity client_ = testing::makeClient(ca_);
   testsupport::TempDir dir_;
 };
+
+// The PKCS #8 form of the identity's EC key without its public point.
+std::string keyPemWithoutPublicPoint(const Identity& identity) {
+  EvpPkeyPtr key(EVP_PKEY_dup(identity.key.get()));
+  EVP_PKEY_set_int_param(key.get(), OSSL_PKEY_PARAM_EC_INCLUDE_PUBLIC, 0);
+  Identity copy;
+  copy.key = std::move(key);
+  return copy.keyPem();
+}
 
 Identity clientWith(const Identity& ca, KeyKind kind) {
   testing::CertSpec spec;
@@ -88,6 +99,7 @@ TEST_F(KeyPairFiles, AcceptedKeyForms) {
     std::string what, cert, key;
   } cases[] = {
       {"PKCS #8 P-256", client_.certPem(), client_.keyPem()},
+      {"PKCS #8 without the public point", client_.certPem(), keyPemWithoutPublicPoint(client_)},
       {"SEC 1", client_.certPem(), client_.legacyKeyPem()},
       {"PKCS #1", rsa.certPem(), rsa.legacyKeyPem()},
       {"PKCS #8 RSA", rsa.certPem(), rsa.keyPem()},

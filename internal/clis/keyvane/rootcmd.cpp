@@ -1,5 +1,7 @@
 #include "internal/clis/keyvane/rootcmd.h"
 
+#include <openssl/crypto.h>
+
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -76,6 +78,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 }
 
 void Execute(int argc, char** argv) {
+  // OpenSSL's exit handler only frees its tables, which the exiting process drops anyway.
+  OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
   holdClosedStandardDescriptors();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   int status = run(args, std::cout, std::cerr, base::ProcessEnvironment());
