@@ -409,10 +409,10 @@ class TransportTls : public Transport {};
 TEST_F(TransportTls, ServerVerification) {
   Identity otherCa = testing::makeCa("other");
   Identity foreign = testing::makeServer(otherCa);
-  testing::CertSpec commonNameOnly;
+  testing::CertProfile commonNameOnly;
   commonNameOnly.commonName = "localhost";
   Identity nameless = testing::makeIdentity(commonNameOnly, &ca_);
-  testing::CertSpec wrongIp;
+  testing::CertProfile wrongIp;
   wrongIp.ipAddresses = {"127.0.0.2"};
   wrongIp.dnsNames = {"127.0.0.1"};
   Identity otherIp = testing::makeIdentity(wrongIp, &ca_);
@@ -449,10 +449,10 @@ TEST_F(TransportTls, HostCheckInTheHandshakeFollowsTheRule) {
       {{"*.localhost"}, false},
   };
   for (const auto& c : cases) {
-    testing::CertSpec spec;
-    spec.commonName = "localhost";
-    spec.dnsNames = c.dnsNames;
-    Identity identity = testing::makeIdentity(spec, &ca_);
+    testing::CertProfile profile;
+    profile.commonName = "localhost";
+    profile.dnsNames = c.dnsNames;
+    Identity identity = testing::makeIdentity(profile, &ca_);
     ServerOptions options;
     options.identity = &identity;
     auto server = answerAll(testing::reply(200), options);
@@ -477,10 +477,10 @@ TEST_F(TransportTls, ServerNameForNamesOnly) {
 
 TEST_F(TransportTls, TrustedChains) {
   // An intermediate that the server sends, and a second CA in the CA file.
-  testing::CertSpec intermediateSpec;
-  intermediateSpec.commonName = "intermediate";
-  intermediateSpec.isCa = true;
-  Identity intermediate = testing::makeIdentity(intermediateSpec, &ca_);
+  testing::CertProfile intermediateProfile;
+  intermediateProfile.commonName = "intermediate";
+  intermediateProfile.isCa = true;
+  Identity intermediate = testing::makeIdentity(intermediateProfile, &ca_);
   Identity viaIntermediate = testing::makeServer(intermediate);
   Identity secondCa = testing::makeCa("second");
   Identity fromSecond = testing::makeServer(secondCa);
@@ -537,10 +537,10 @@ TEST_F(TransportTls, ProxyVariablesAreIgnored) {
 
 TEST(HostMatching, SubjectAltNameRule) {
   Identity ca = testing::makeCa("ca");
-  testing::CertSpec spec;
-  spec.commonName = "cn.example";
-  spec.dnsNames = {"Exact.Example", "*.localhost", "*.b.example", "x*.partial.example", "*"};
-  Identity cert = testing::makeIdentity(spec, &ca);
+  testing::CertProfile profile;
+  profile.commonName = "cn.example";
+  profile.dnsNames = {"Exact.Example", "*.localhost", "*.b.example", "x*.partial.example", "*"};
+  Identity cert = testing::makeIdentity(profile, &ca);
   struct Case {
     const char* host;
     bool matches;

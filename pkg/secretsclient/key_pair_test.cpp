@@ -49,9 +49,9 @@ std::string keyPemWithoutPublicPoint(const Identity& identity) {
 }
 
 Identity clientWith(const Identity& ca, KeyKind kind) {
-  testing::CertSpec spec;
-  spec.keyKind = kind;
-  return testing::makeIdentity(spec, &ca);
+  testing::CertProfile profile;
+  profile.keyKind = kind;
+  return testing::makeIdentity(profile, &ca);
 }
 
 TEST_F(KeyPairFiles, LoaderMessages) {

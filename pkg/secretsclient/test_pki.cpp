@@ -70,10 +70,10 @@ std::string Identity::legacyKeyPem() const {
   return drain(bio.get());
 }
 
-Identity makeIdentity(const CertSpec& spec, const Identity* issuer) {
+Identity makeIdentity(const CertProfile& profile, const Identity* issuer) {
   static std::atomic<long> serial{1};
   Identity identity;
-  identity.key = newKey(spec.keyKind);
+  identity.key = newKey(profile.keyKind);
   identity.cert.reset(X509_new());
   X509* cert = identity.cert.get();
   X509_set_version(cert, 2);
@@ -82,18 +82,18 @@ Identity makeIdentity(const CertSpec& spec, const Identity* issuer) {
   X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
   X509_NAME* name = X509_get_subject_name(cert);
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
-                             reinterpret_cast<const unsigned char*>(spec.commonName.c_str()), -1,
+                             reinterpret_cast<const unsigned char*>(profile.commonName.c_str()), -1,
                              -1, 0);
   X509* issuerCert = issuer ? issuer->cert.get() : cert;
   X509_set_issuer_name(cert, X509_get_subject_name(issuerCert));
   check(X509_set_pubkey(cert, identity.key.get()) == 1, "public key");
-  if (spec.isCa) {
+  if (profile.isCa) {
     addExtension(cert, issuerCert, NID_basic_constraints, "critical,CA:TRUE");
     addExtension(cert, issuerCert, NID_key_usage, "critical,keyCertSign,cRLSign");
   }
   std::string altNames;
-  for (const auto& dns : spec.dnsNames) altNames += (altNames.empty() ? "" : ",") + ("DNS:" + dns);
-  for (const auto& ip : spec.ipAddresses) altNames += (altNames.empty() ? "" : ",") + ("IP:" + ip);
+  for (const auto& dns : profile.dnsNames) altNames += (altNames.empty() ? "" : ",") + ("DNS:" + dns);
+  for (const auto& ip : profile.ipAddresses) altNames += (altNames.empty() ? "" : ",") + ("IP:" + ip);
   if (!altNames.empty()) addExtension(cert, issuerCert, NID_subject_alt_name, altNames);
   EVP_PKEY* signer = issuer ? issuer->key.get() : identity.key.get();
   int signerType = EVP_PKEY_get_base_id(signer);
@@ -104,24 +104,24 @@ Identity makeIdentity(const CertSpec& spec, const Identity* issuer) {
 }
 
 Identity makeCa(const std::string& name) {
-  CertSpec spec;
-  spec.commonName = name;
-  spec.isCa = true;
-  return makeIdentity(spec);
+  CertProfile profile;
+  profile.commonName = name;
+  profile.isCa = true;
+  return makeIdentity(profile);
 }
 
 Identity makeServer(const Identity& ca) {
-  CertSpec spec;
-  spec.commonName = "server";
-  spec.dnsNames = {"localhost"};
-  spec.ipAddresses = {"127.0.0.1"};
-  return makeIdentity(spec, &ca);
+  CertProfile profile;
+  profile.commonName = "server";
+  profile.dnsNames = {"localhost"};
+  profile.ipAddresses = {"127.0.0.1"};
+  return makeIdentity(profile, &ca);
 }
 
 Identity makeClient(const Identity& ca) {
-  CertSpec spec;
-  spec.commonName = "client";
-  return makeIdentity(spec, &ca);
+  CertProfile profile;
+  profile.commonName = "client";
+  return makeIdentity(profile, &ca);
 }
 
 }  // namespace secretsclient::testing

@@ -20,7 +20,7 @@ struct Identity {
   std::string legacyKeyPem() const;  // "EC PRIVATE KEY", "RSA PRIVATE KEY"
 };
 
-struct CertSpec {
+struct CertProfile {
   std::string commonName = "test";
   std::vector<std::string> dnsNames;
   std::vector<std::string> ipAddresses;
@@ -29,7 +29,7 @@ struct CertSpec {
 };
 
 /// Signed by `issuer`, or self-signed when `issuer` is null.
-Identity makeIdentity(const CertSpec& spec, const Identity* issuer = nullptr);
+Identity makeIdentity(const CertProfile& profile, const Identity* issuer = nullptr);
 
 Identity makeCa(const std::string& name);
 
