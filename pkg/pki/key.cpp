@@ -31,14 +31,8 @@ using Bignum = std::unique_ptr<BIGNUM, BignumDeleter>;
 
 constexpr std::string_view kLabel = "PRIVATE KEY";
 
-int curveOf(const EVP_PKEY& key) {
-  std::array<char, 64> name{};
-  if (EVP_PKEY_get_group_name(&key, name.data(), name.size(), nullptr) != 1) return NID_undef;
-  return OBJ_txt2nid(name.data());
-}
-
 bool onNistCurve(const EVP_PKEY& key) {
-  int nid = curveOf(key);
+  int nid = CurveOf(key);
   return nid == NID_secp224r1 || nid == NID_X9_62_prime256v1 || nid == NID_secp384r1 ||
          nid == NID_secp521r1;
 }
@@ -96,7 +90,7 @@ bool writeEcPrivateKey(unsigned char* out, const BIGNUM& scalar, std::size_t sca
 // the provider encoder, whose first use costs about as much as the key
 // generation.
 Pkcs8 ecPkcs8(const EVP_PKEY& key) {
-  int curve = curveOf(key);
+  int curve = CurveOf(key);
   BIGNUM* scalar = nullptr;
   if (curve == NID_undef || EVP_PKEY_get_bn_param(&key, OSSL_PKEY_PARAM_PRIV_KEY, &scalar) != 1) {
     return nullptr;
@@ -139,6 +133,12 @@ base::Result<PrivateKey> decodePkcs8(std::string_view der) {
 }  // namespace
 
 void PrivateKeyDeleter::operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+
+int CurveOf(const EVP_PKEY& key) {
+  std::array<char, 64> name{};
+  if (EVP_PKEY_get_group_name(&key, name.data(), name.size(), nullptr) != 1) return NID_undef;
+  return OBJ_txt2nid(name.data());
+}
 
 PrivateKey NewKey() {
   PrivateKey key(EVP_EC_gen("P-256"));

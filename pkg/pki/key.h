@@ -25,6 +25,9 @@ PrivateKey NewKey();
 /// "Encoding key: %w" when the key cannot be encoded.
 std::string MarshalKeyToPEM(const EVP_PKEY& key);
 
+/// The NID of the named curve of an EC key, or NID_undef for any other key.
+int CurveOf(const EVP_PKEY& key);
+
 /// Reads the first PEM block of the file at `path`, which must be labelled
 /// "PRIVATE KEY" and hold a PKCS #8 ECDSA key on one of the NIST curves.
 base::Result<PrivateKey> ParseKeyFromFile(const std::string& path);

@@ -12,14 +12,13 @@
 #include <string_view>
 
 #include "internal/base/quote.h"
+#include "pkg/pki/cert.h"
+#include "pkg/pki/key.h"
 #include "pkg/pki/openssl_error.h"
 
 namespace certloom {
 namespace {
 
-struct X509Deleter {
-  void operator()(X509* x) const { X509_free(x); }
-};
 struct NameDeleter {
   void operator()(X509_NAME* n) const { X509_NAME_free(n); }
 };
@@ -35,7 +34,6 @@ struct OctetStringDeleter {
 struct IntegerDeleter {
   void operator()(ASN1_INTEGER* i) const { ASN1_INTEGER_free(i); }
 };
-using X509Ptr = std::unique_ptr<X509, X509Deleter>;
 using NamePtr = std::unique_ptr<X509_NAME, NameDeleter>;
 using NameEntryPtr = std::unique_ptr<X509_NAME_ENTRY, NameEntryDeleter>;
 using ExtensionPtr = std::unique_ptr<X509_EXTENSION, ExtensionDeleter>;
@@ -205,14 +203,8 @@ base::Result<void> addExtension(X509* certificate, const Extension& extension) {
   return {};
 }
 
-int curveOf(const EVP_PKEY& key) {
-  std::array<char, 64> group{};
-  if (EVP_PKEY_get_group_name(&key, group.data(), group.size(), nullptr) != 1) return NID_undef;
-  return OBJ_txt2nid(group.data());
-}
-
 const EVP_MD* digestFor(const EVP_PKEY& signingKey) {
-  switch (curveOf(signingKey)) {
+  switch (pki::CurveOf(signingKey)) {
     case NID_secp224r1:
     case NID_X9_62_prime256v1:
       return EVP_sha256();
@@ -230,7 +222,7 @@ const EVP_MD* digestFor(const EVP_PKEY& signingKey) {
 // the provider encoder and decoder, whose first use costs more than the whole
 // certificate.
 bool setPublicKey(X509* certificate, EVP_PKEY& publicKey) {
-  int curve = curveOf(publicKey);
+  int curve = pki::CurveOf(publicKey);
   if (curve == NID_undef) return false;
   unsigned char* point = nullptr;
   std::size_t length = EVP_PKEY_get1_encoded_public_key(&publicKey, &point);
@@ -275,7 +267,7 @@ base::Result<std::string> buildCertificate(const CertificateProfile& profile, X5
   if (!subject) return base::Fail(subject.error());
   X509_NAME* issuer = parent != nullptr ? X509_get_subject_name(parent) : subject->get();
 
-  X509Ptr certificate(X509_new());
+  pki::Certificate certificate(X509_new());
   if (!certificate) return base::Fail(pki::OpensslError("building the certificate"));
   if (auto set = setFields(certificate.get(), profile, subject->get(), issuer, publicKey); !set) {
     return base::Fail(set.error());
