@@ -69,11 +69,11 @@ std::optional<std::string> decodeBase64(std::string_view text) {
   return out;
 }
 
-// Where the first begin line of `data` starts: at the very start or right
-// after a line feed.
-std::size_t findBegin(std::string_view data) {
-  if (data.starts_with(kBegin)) return 0;
-  std::size_t at = data.find(std::string("\n").append(kBegin));
+// Where the first line of `data` that starts with `prefix` starts: at the
+// very start or right after a line feed.
+std::size_t findLineStart(std::string_view data, std::string_view prefix) {
+  if (data.starts_with(prefix)) return 0;
+  std::size_t at = data.find(std::string("\n").append(prefix));
   return at == std::string_view::npos ? at : at + 1;
 }
 
@@ -96,14 +96,8 @@ std::optional<Parsed> parseBlock(std::string_view label, std::string_view body) 
     body = line.rest;
   }
 
-  std::size_t endLine;
-  if (body.starts_with(kEnd)) {
-    endLine = 0;
-  } else {
-    std::size_t at = body.find(std::string("\n").append(kEnd));
-    if (at == std::string_view::npos) return std::nullopt;
-    endLine = at + 1;
-  }
+  std::size_t endLine = findLineStart(body, kEnd);
+  if (endLine == std::string_view::npos) return std::nullopt;
   std::string_view base64 = body.substr(0, endLine);
   std::string_view trailer = body.substr(endLine + kEnd.size());
   if (!trailer.starts_with(label) || !trailer.substr(label.size()).starts_with(kDashes)) {
@@ -122,7 +116,7 @@ std::optional<Parsed> parseBlock(std::string_view label, std::string_view body) 
 
 std::optional<PemBlock> PemReader::Next() {
   for (;;) {
-    std::size_t begin = findBegin(rest_);
+    std::size_t begin = findLineStart(rest_, kBegin);
     if (begin == std::string_view::npos) {
       rest_ = rest_.substr(rest_.size());
       return std::nullopt;
