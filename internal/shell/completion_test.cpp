@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <cctype>
 #include <map>
 
 #include "internal/shell/completion_request.h"
 #include "internal/shell/completion_script.h"
 #include "internal/shell/test_trees.h"
+#include "tests/support/process.h"
 
 namespace shell {
 namespace {
@@ -245,21 +244,8 @@ TEST(CompletionOutput, HintLinesAndActiveHelpVariables) {
   }
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "completion-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 TEST(CompletionOutput, ErrorsAppendToTheDebugFile) {
-  TempFolder folder;
+  testsupport::TempDir folder;
   std::string log = (folder.path() / "debug.log").string();
   mode_t saved = ::umask(0);
   runWithEnvironment({"__complete", "nope", ""}, {{"BASH_COMP_DEBUG_FILE", log}});
@@ -267,9 +253,7 @@ TEST(CompletionOutput, ErrorsAppendToTheDebugFile) {
   runWithEnvironment({"__complete", "alpha", "--x="}, {{"BASH_COMP_DEBUG_FILE", log}});
   runWithEnvironment({"__complete", "al"}, {{"BASH_COMP_DEBUG_FILE", log}});
 
-  std::ifstream file(log);
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text,
+  EXPECT_EQ(testsupport::ReadFile(log),
             "[Debug] [Error] unable to find a command for arguments: [nope]\n"
             "[Debug] [Error] Subcommand 'alpha' does not support flag 'x'\n");
   EXPECT_EQ(std::filesystem::status(log).permissions(),
