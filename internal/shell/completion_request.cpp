@@ -181,9 +181,7 @@ void offerMissing(ShellCommand& command, const std::set<const ShellOption*>& mis
 }
 
 bool repeatable(const ShellOption& option) {
-  std::string_view kind = KindName(option.kind);
-  return kind.find("Slice") != std::string_view::npos ||
-         kind.find("Array") != std::string_view::npos || kind.starts_with("stringTo");
+  return option.kind == ValueKind::StringArray || option.kind == ValueKind::StringToString;
 }
 
 Answer completeOptionName(ShellCommand& command, const std::set<const ShellOption*>& missing,
