@@ -4,7 +4,6 @@
 #include <openssl/objects.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
 #include <cstdio>
 
@@ -79,15 +78,6 @@ Fields Inspect(X509* cert) {
     f.extensions.push_back(name + " " + Hex(asn1Bytes(X509_EXTENSION_get_data(ext))));
   }
   return f;
-}
-
-std::string SubjectKeyId(X509* cert) {
-  auto* id = static_cast<ASN1_OCTET_STRING*>(
-      X509_get_ext_d2i(cert, NID_subject_key_identifier, nullptr, nullptr));
-  if (id == nullptr) return "";
-  std::string out = Hex(asn1Bytes(id));
-  ASN1_OCTET_STRING_free(id);
-  return out;
 }
 
 }  // namespace certloomtest

@@ -36,9 +36,6 @@ struct Fields {
 };
 Fields Inspect(X509* cert);
 
-/// The subjectKeyIdentifier bytes in hex, or "" without one.
-std::string SubjectKeyId(X509* cert);
-
 /// SHA-256 of `bytes`, in hex.
 std::string Sha256Hex(std::string_view bytes);
 
