@@ -128,9 +128,7 @@ TEST(FilesTest, FailedCloseIsReportedAndTheFileStays) {
   Folder folder;
   // The key file's close fails after the data went out, as a delayed write error would.
   auto result = folder.certloom({"generate", "ca", "--name", "ca", "--common-name", "x"},
-                                {{"LD_PRELOAD", FAULT_SHIM},
-                                 {"ASAN_OPTIONS", "verify_asan_link_order=0"},
-                                 {"CERTLOOM_FAULT", "close-key"}});
+                                FaultEnv("close-key"));
   expectActionError(result, "close ca.key: Input/output error");
   EXPECT_EQ(folder.files(), (Files{"ca.crt", "ca.key"}));
   EXPECT_EQ(testsupport::ReadFile(folder / "ca.key").size(), 241u);
@@ -139,8 +137,6 @@ TEST(FilesTest, FailedCloseIsReportedAndTheFileStays) {
 TEST(StopTest, FailuresOfTheRandomSourceAndKeyEncodingStopWithStatus2) {
   Folder folder;
   MakeCa(folder);
-  std::map<std::string, std::string> shim = {{"LD_PRELOAD", FAULT_SHIM},
-                                             {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
   struct {
     const char* fault;
     std::vector<std::string> args;
@@ -157,8 +153,7 @@ TEST(StopTest, FailuresOfTheRandomSourceAndKeyEncodingStopWithStatus2) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    shim["CERTLOOM_FAULT"] = c.fault;
-    auto result = folder.certloom(c.args, shim);
+    auto result = folder.certloom(c.args, FaultEnv(c.fault));
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
     EXPECT_TRUE(result.err.starts_with("unhandled stop: " + c.message)) << result.err;

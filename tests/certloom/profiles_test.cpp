@@ -241,9 +241,7 @@ TEST(ProfilesTest, SerialDrawOfTheLimitIsRejectedAndZeroIsKept) {
   // The first draw reads all one bits, which is 2^63 - 1 once the top bit is
   // cleared; the draw after it reads zeros.
   auto result = folder.certloom({"generate", "ca", "--name", "ca", "--common-name", "x"},
-                                {{"LD_PRELOAD", FAULT_SHIM},
-                                 {"ASAN_OPTIONS", "verify_asan_link_order=0"},
-                                 {"CERTLOOM_FAULT", "serial-limit"}});
+                                FaultEnv("serial-limit"));
   ASSERT_EQ(result.status, 0) << result.err;
   auto cert = LoadCert(folder / "ca.crt");
   ASSERT_TRUE(cert);

@@ -17,6 +17,13 @@ std::map<std::string, std::string> ChildEnv(const std::map<std::string, std::str
   return env;
 }
 
+std::map<std::string, std::string> FaultEnv(const std::string& fault) {
+  // The shim comes ahead of the sanitizer runtime, which would otherwise refuse to start.
+  return {{"LD_PRELOAD", FAULT_SHIM},
+          {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+          {"CERTLOOM_FAULT", fault}};
+}
+
 testsupport::RunOptions In(const std::filesystem::path& cwd, std::optional<std::string> stdinText,
                            const std::map<std::string, std::string>& env) {
   testsupport::RunOptions options;

@@ -13,6 +13,10 @@ namespace certloomtest {
 /// sanitizer settings of the test run, plus `extra`.
 std::map<std::string, std::string> ChildEnv(const std::map<std::string, std::string>& extra = {});
 
+/// The extra environment that preloads the fault shim into certloom with
+/// `fault` selected (see fault_shim.c).
+std::map<std::string, std::string> FaultEnv(const std::string& fault);
+
 /// Options for a child run in `cwd` with ChildEnv().
 testsupport::RunOptions In(const std::filesystem::path& cwd,
                            std::optional<std::string> stdinText = std::nullopt,
