@@ -1,6 +1,6 @@
 #include "pkg/secretsclient/cli.h"
 
-#include "pkg/secretsclient/base64url.h"
+#include "internal/base/base64.h"
 #include "pkg/secretsclient/http.h"
 #include "pkg/secretsclient/json.h"
 
@@ -45,7 +45,7 @@ class client final : public Client {
   // The base exactly as given, "?key=" and the key in base64url: no
   // separator is added or removed, whatever the base holds.
   std::string urlFromKey(std::string_view key) const {
-    return base_ + "?key=" + base64UrlEncode(key);
+    return base_ + "?key=" + base::Base64UrlEncode(key);
   }
 
   base::Result<std::string> get(std::string_view key) {

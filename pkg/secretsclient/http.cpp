@@ -14,9 +14,9 @@
 #include <map>
 #include <vector>
 
+#include "internal/base/base64.h"
 #include "internal/base/quote.h"
 #include "pkg/secretsclient/address.h"
-#include "pkg/secretsclient/base64url.h"
 #include "pkg/secretsclient/gunzip.h"
 #include "pkg/secretsclient/key_pair.h"
 #include "pkg/secretsclient/tls_config.h"
@@ -331,7 +331,7 @@ class HttpClient::Impl {
     message.set(http::field::user_agent, kUserAgent);
     if (request.body) message.set(http::field::content_length, std::to_string(request.body->size()));
     if (address.userInfo) {
-      message.set(http::field::authorization, "Basic " + base64StdEncode(*address.userInfo));
+      message.set(http::field::authorization, "Basic " + base::Base64StdEncode(*address.userInfo));
     }
     if (request.referer) message.set(http::field::referer, *request.referer);
     message.set(http::field::accept_encoding, "gzip");

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "pkg/secretsclient/base64url.h"
+#include "internal/base/base64.h"
 #include "pkg/secretsclient/cli.h"
 #include "pkg/secretsclient/key_pair.h"
 #include "pkg/secretsclient/test_server.h"
@@ -172,7 +172,7 @@ TEST_F(Transport, UserInformationGoesAsBasicAuthorizationAndNeverInMessages) {
   std::string base = "https://us%65r:p%40ss@127.0.0.1:" + std::to_string(server->port());
   ASSERT_TRUE(client(base)->GetString("k"));
   EXPECT_EQ(server->requests().at(0).header("Authorization"),
-            "Basic " + base64StdEncode("user:p@ss"));
+            "Basic " + base::Base64StdEncode("user:p@ss"));
 
   auto failed = client("http://user:secret@127.0.0.1:1/x")->PutString("k", "v");
   ASSERT_FALSE(failed);
@@ -222,8 +222,8 @@ TEST_F(Transport, OnlyStatus200Succeeds) {
 TEST_F(Transport, ReadsHandBodiesToTheJsonReader) {
   auto server = serve([](const auto& request, int) {
     std::string key = request.target.substr(request.target.find('=') + 1);
-    if (key == base64UrlEncode("empty")) return testing::reply(200, "[]");
-    if (key == base64UrlEncode("number")) return testing::reply(200, "[1]");
+    if (key == base::Base64UrlEncode("empty")) return testing::reply(200, "[]");
+    if (key == base::Base64UrlEncode("number")) return testing::reply(200, "[1]");
     return testing::reply(200, R"({"k":"1","k":"2"})");
   });
   auto c = client(server->base());

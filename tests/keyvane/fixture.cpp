@@ -3,6 +3,8 @@
 #include <regex>
 #include <stdexcept>
 
+#include "internal/base/base64.h"
+
 namespace keyvanetest {
 
 std::unique_ptr<testsupport::TempDir> KeyvaneTest::pkiDir_;
@@ -112,20 +114,7 @@ bool matchesIn(const KeyvaneTest* test, const std::string& text, const std::stri
   return test->matches(text, pattern);
 }
 
-std::string Base64Url(std::string_view bytes) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string out;
-  unsigned bits = 0;
-  int count = 0;
-  for (unsigned char c : bytes) {
-    bits = (bits << 8) | c;
-    count += 8;
-    while (count >= 6) out += kAlphabet[(bits >> (count -= 6)) & 63];
-  }
-  if (count > 0) out += kAlphabet[(bits << (6 - count)) & 63];
-  return out;
-}
+std::string Base64Url(std::string_view bytes) { return base::Base64UrlEncode(bytes); }
 
 std::string usageOf(const std::string& command) {
   if (command == "set-array") {

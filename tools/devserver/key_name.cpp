@@ -4,19 +4,12 @@
 
 #include <array>
 
+#include "internal/base/base64.h"
+
 namespace devserver {
 namespace {
 
 constexpr std::size_t kLongestPlainName = 200;
-
-int alphabetIndex(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '-') return 62;
-  if (c == '_') return 63;
-  return -1;
-}
 
 std::string sha256Hex(std::string_view text) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
@@ -34,18 +27,7 @@ std::string sha256Hex(std::string_view text) {
 }  // namespace
 
 bool IsCanonicalBase64Url(std::string_view text) {
-  if (text.size() % 4 == 1) return false;
-  for (char c : text) {
-    if (alphabetIndex(c) < 0) return false;
-  }
-  if (text.empty()) return true;
-  // A last group of 2 characters carries 8 bits of 12, of 3 characters 16 of 18.
-  int last = alphabetIndex(text.back());
-  switch (text.size() % 4) {
-    case 2: return (last & 0x0f) == 0;
-    case 3: return (last & 0x03) == 0;
-    default: return true;
-  }
+  return base::Base64UrlDecode(text).has_value();
 }
 
 std::optional<std::string> KeyFromQuery(std::string_view query) {
