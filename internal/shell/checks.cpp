@@ -15,6 +15,16 @@ std::vector<std::string> splitOnSpaces(const std::string& text) {
 
 }  // namespace
 
+std::optional<bool> GroupGiven(const OptionSet& options, const std::string& group) {
+  bool given = false;
+  for (const std::string& member : splitOnSpaces(group)) {
+    const ShellOption* found = options.Lookup(member);
+    if (!found) return std::nullopt;
+    given = given || found->changed;
+  }
+  return given;
+}
+
 base::Result<void> CheckRequiredOptions(ShellCommand& command) {
   std::string missing;
   for (const auto& [name, option] : MergedOptions(command).byName) {
@@ -32,14 +42,7 @@ base::Result<void> CheckOptionGroups(ShellCommand& command) {
   for (const auto& [name, option] : options.byName) {
     for (const std::string& group : option->groups) {
       if (groupGiven.contains(group)) continue;
-      bool complete = true;
-      bool given = false;
-      for (const std::string& member : splitOnSpaces(group)) {
-        const ShellOption* found = options.Lookup(member);
-        if (!found) complete = false;
-        else given = given || found->changed;
-      }
-      if (complete) groupGiven[group] = given;
+      if (std::optional<bool> given = GroupGiven(options, group)) groupGiven[group] = *given;
     }
   }
   for (const auto& [group, given] : groupGiven) {

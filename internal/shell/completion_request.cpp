@@ -130,16 +130,8 @@ base::Result<bool> parseOptionsOpen(ShellCommand& command, const std::vector<std
 }
 
 bool groupUnmet(const OptionSet& merged, const std::string& group) {
-  bool anyGiven = false;
-  std::size_t start = 0;
-  while (start <= group.size()) {
-    std::size_t end = std::min(group.find(' ', start), group.size());
-    const ShellOption* member = merged.Lookup(std::string_view(group).substr(start, end - start));
-    if (!member) return false;  // a group with an undefined member is not checked
-    anyGiven = anyGiven || member->changed;
-    start = end + 1;
-  }
-  return !anyGiven;
+  std::optional<bool> given = GroupGiven(merged, group);
+  return given && !*given;  // a group with an undefined member is not checked
 }
 
 // The options still to be given: the required ones, and every member of an

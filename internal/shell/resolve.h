@@ -29,4 +29,9 @@ base::Result<void> ParseOptions(ShellCommand& command, const std::vector<std::st
 base::Result<void> CheckRequiredOptions(ShellCommand& command);
 base::Result<void> CheckOptionGroups(ShellCommand& command);
 
+/// Whether a member of the at-least-one group `group` (member names joined by
+/// spaces) has been given; nullopt when a member is not defined in `options`,
+/// as such a group is not checked.
+std::optional<bool> GroupGiven(const OptionSet& options, const std::string& group);
+
 }  // namespace shell
