@@ -254,13 +254,6 @@ Answer complete(ShellCommand& root, const std::vector<std::string>& args) {
   return completeArgument(command, missing, positional, target.current);
 }
 
-bool isFalse(std::string_view text) {
-  for (std::string_view word : {"0", "f", "F", "FALSE", "false", "False"}) {
-    if (text == word) return true;
-  }
-  return false;
-}
-
 std::string lookup(const base::Environment& env, const std::string& name) {
   return env(name).value_or("");
 }
@@ -268,7 +261,8 @@ std::string lookup(const base::Environment& env, const std::string& name) {
 bool descriptionsOff(const base::Environment& env, std::string_view rootName) {
   std::string value = lookup(env, CompletionVariable(rootName, "COMPLETION_DESCRIPTIONS"));
   if (value.empty()) value = lookup(env, CompletionVariable(kSharedPrefix, "COMPLETION_DESCRIPTIONS"));
-  return isFalse(value);
+  base::Result<bool> parsed = ParseBool(value);
+  return parsed && !*parsed;
 }
 
 bool activeHelpOff(const base::Environment& env, std::string_view rootName) {

@@ -10,16 +10,6 @@ namespace {
 
 using Map = std::map<std::string, std::string>;
 
-base::Result<bool> parseBool(std::string_view text) {
-  for (std::string_view t : {"1", "t", "T", "TRUE", "true", "True"}) {
-    if (text == t) return true;
-  }
-  for (std::string_view f : {"0", "f", "F", "FALSE", "false", "False"}) {
-    if (text == f) return false;
-  }
-  return base::Fail("parsing " + base::Quote(text) + ": invalid syntax");
-}
-
 base::Error notKeyValue(std::string_view text) {
   return base::Error(std::string(text) + " must be formatted as key=value");
 }
@@ -100,6 +90,16 @@ ShellOption& mustFind(OptionSet& set, std::string_view name) {
 
 }  // namespace
 
+base::Result<bool> ParseBool(std::string_view text) {
+  for (std::string_view t : {"1", "t", "T", "TRUE", "true", "True"}) {
+    if (text == t) return true;
+  }
+  for (std::string_view f : {"0", "f", "F", "FALSE", "false", "False"}) {
+    if (text == f) return false;
+  }
+  return base::Fail("parsing " + base::Quote(text) + ": invalid syntax");
+}
+
 std::string_view KindName(ValueKind kind) {
   switch (kind) {
     case ValueKind::String: return "string";
@@ -116,7 +116,7 @@ base::Result<void> ShellOption::Set(std::string_view text) {
       *std::get<std::string*>(value) = std::string(text);
       break;
     case ValueKind::Bool: {
-      auto parsed = parseBool(text);
+      auto parsed = ParseBool(text);
       if (!parsed) return base::Fail(parsed.error());
       *std::get<bool*>(value) = *parsed;
       break;

@@ -21,6 +21,10 @@ using StringMap = std::optional<std::map<std::string, std::string>>;
 
 enum class ValueKind { String, Bool, StringArray, StringToString };
 
+/// The text of a bool value: 1, t, T, TRUE, true, True or their false
+/// counterparts 0, f, F, FALSE, false, False.
+base::Result<bool> ParseBool(std::string_view text);
+
 /// "string", "bool", "stringArray" or "stringToString".
 std::string_view KindName(ValueKind kind);
 
