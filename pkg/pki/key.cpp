@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "internal/base/file.h"
+#include "pkg/pki/der.h"
 #include "pkg/pki/openssl_error.h"
 #include "pkg/pki/pem.h"
 
@@ -37,34 +38,15 @@ bool onNistCurve(const EVP_PKEY& key) {
          nid == NID_secp521r1;
 }
 
-// DER tag and length bytes in front of `length` bytes of content.
-std::size_t headerSize(std::size_t length) {
-  std::size_t size = 2;
-  for (; length > 0x7f; length >>= 8) ++size;
-  return size;
-}
-
-unsigned char* putHeader(unsigned char* at, unsigned char tag, std::size_t length) {
-  *at++ = tag;
-  if (length < 0x80) {
-    *at++ = static_cast<unsigned char>(length);
-    return at;
-  }
-  std::size_t bytes = headerSize(length) - 2;
-  *at++ = static_cast<unsigned char>(0x80 | bytes);
-  for (std::size_t i = bytes; i > 0; --i) *at++ = static_cast<unsigned char>(length >> (8 * (i - 1)));
-  return at;
-}
-
 // Size of the content of the [1] field: the BIT STRING of the public point.
 std::size_t publicKeyFieldSize(std::size_t pointSize) {
   std::size_t bitsSize = pointSize + 1;
-  return headerSize(bitsSize) + bitsSize;
+  return DerHeaderSize(bitsSize) + bitsSize;
 }
 
 std::size_t ecPrivateKeyContentSize(std::size_t scalarSize, std::size_t pointSize) {
   std::size_t publicSize = publicKeyFieldSize(pointSize);
-  return 3 + headerSize(scalarSize) + scalarSize + headerSize(publicSize) + publicSize;
+  return 3 + DerHeaderSize(scalarSize) + scalarSize + DerHeaderSize(publicSize) + publicSize;
 }
 
 // The DER of an ECPrivateKey into `out`: version 1, the scalar padded to the
@@ -72,15 +54,16 @@ std::size_t ecPrivateKeyContentSize(std::size_t scalarSize, std::size_t pointSiz
 // PKCS #8 algorithm, as the library writes it.
 bool writeEcPrivateKey(unsigned char* out, const BIGNUM& scalar, std::size_t scalarSize,
                        std::span<const unsigned char> point) {
-  unsigned char* at = putHeader(out, V_ASN1_SEQUENCE | V_ASN1_CONSTRUCTED,
-                                ecPrivateKeyContentSize(scalarSize, point.size()));
-  at = putHeader(at, V_ASN1_INTEGER, 1);
+  unsigned char* at = PutDerHeader(out, V_ASN1_SEQUENCE | V_ASN1_CONSTRUCTED,
+                                   ecPrivateKeyContentSize(scalarSize, point.size()));
+  at = PutDerHeader(at, V_ASN1_INTEGER, 1);
   *at++ = 1;
-  at = putHeader(at, V_ASN1_OCTET_STRING, scalarSize);
+  at = PutDerHeader(at, V_ASN1_OCTET_STRING, scalarSize);
   if (BN_bn2binpad(&scalar, at, static_cast<int>(scalarSize)) < 0) return false;
   at += scalarSize;
-  at = putHeader(at, V_ASN1_CONTEXT_SPECIFIC | V_ASN1_CONSTRUCTED | 1, publicKeyFieldSize(point.size()));
-  at = putHeader(at, V_ASN1_BIT_STRING, point.size() + 1);
+  at = PutDerHeader(at, V_ASN1_CONTEXT_SPECIFIC | V_ASN1_CONSTRUCTED | 1,
+                    publicKeyFieldSize(point.size()));
+  at = PutDerHeader(at, V_ASN1_BIT_STRING, point.size() + 1);
   *at++ = 0;  // no unused bits
   std::copy(point.begin(), point.end(), at);
   return true;
@@ -104,7 +87,7 @@ Pkcs8 ecPkcs8(const EVP_PKEY& key) {
   }
   auto scalarSize = static_cast<std::size_t>((EVP_PKEY_get_bits(&key) + 7) / 8);
   std::size_t contentSize = ecPrivateKeyContentSize(scalarSize, pointSize);
-  std::size_t size = headerSize(contentSize) + contentSize;
+  std::size_t size = DerHeaderSize(contentSize) + contentSize;
   auto* der = static_cast<unsigned char*>(OPENSSL_malloc(size));
   Pkcs8 info(PKCS8_PRIV_KEY_INFO_new());
   if (der == nullptr || !info ||

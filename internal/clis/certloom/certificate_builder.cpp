@@ -13,6 +13,7 @@
 
 #include "internal/base/quote.h"
 #include "pkg/pki/cert.h"
+#include "pkg/pki/der.h"
 #include "pkg/pki/key.h"
 #include "pkg/pki/openssl_error.h"
 
@@ -40,15 +41,10 @@ using ExtensionPtr = std::unique_ptr<X509_EXTENSION, ExtensionDeleter>;
 using OctetStringPtr = std::unique_ptr<ASN1_OCTET_STRING, OctetStringDeleter>;
 using IntegerPtr = std::unique_ptr<ASN1_INTEGER, IntegerDeleter>;
 
-std::string derLength(std::size_t length) {
-  if (length < 0x80) return std::string(1, static_cast<char>(length));
-  std::string bytes;
-  for (; length > 0; length >>= 8) bytes.insert(bytes.begin(), static_cast<char>(length & 0xff));
-  return std::string(1, static_cast<char>(0x80 | bytes.size())) + bytes;
-}
-
 std::string tlv(unsigned char tag, std::string_view content) {
-  return std::string(1, static_cast<char>(tag)) + derLength(content.size()) + std::string(content);
+  std::string out(pki::DerHeaderSize(content.size()), '\0');
+  pki::PutDerHeader(reinterpret_cast<unsigned char*>(out.data()), tag, content.size());
+  return out.append(content);
 }
 
 constexpr unsigned char kBoolean = 0x01, kInteger = 0x02, kBitString = 0x03, kOctetString = 0x04,
