@@ -22,16 +22,6 @@ void installHelpCommand(ShellCommand& root) {
   root.helpCommand = &AddChild(root, std::move(help));
 }
 
-bool hasChildNamed(const ShellCommand& command, std::string_view name) {
-  for (const auto& child : command.children) {
-    if (child->Name() == name) return true;
-    for (const std::string& alias : child->aliases) {
-      if (alias == name) return true;
-    }
-  }
-  return false;
-}
-
 bool hasOwnChildren(const ShellCommand& root, const ShellCommand* request) {
   for (const auto& child : root.children) {
     if (child.get() != root.helpCommand && child.get() != request) return true;
@@ -44,7 +34,7 @@ bool hasOwnChildren(const ShellCommand& root, const ShellCommand* request) {
 // arguments of its own.
 void installCompletionCommand(ShellCommand& root, ShellCommand* request,
                               const std::vector<std::string>& args) {
-  if (hasChildNamed(root, kCompletionName)) return;
+  if (FindChild(root, kCompletionName)) return;
   bool ownChildren = hasOwnChildren(root, request);
   std::unique_ptr<ShellCommand> created = NewCompletionCommand(root);
   if (!created) return;

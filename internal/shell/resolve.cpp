@@ -55,7 +55,9 @@ void removeCommandWord(ShellCommand& command, std::vector<std::string>& args,
   }
 }
 
-ShellCommand* findChild(ShellCommand& command, const std::string& word) {
+}  // namespace
+
+ShellCommand* FindChild(ShellCommand& command, std::string_view word) {
   for (const auto& child : command.children) {
     if (child->Name() == word) return child.get();
     for (const std::string& alias : child->aliases) {
@@ -65,15 +67,13 @@ ShellCommand* findChild(ShellCommand& command, const std::string& word) {
   return nullptr;
 }
 
-}  // namespace
-
 Resolution Resolve(ShellCommand& root, std::vector<std::string> args) {
   Resolution result;
   ShellCommand* command = &root;
   for (;;) {
     std::vector<std::string> words = commandWords(*command, args);
     if (words.empty()) break;
-    ShellCommand* child = findChild(*command, words.front());
+    ShellCommand* child = FindChild(*command, words.front());
     if (!child) break;
     child->calledAs = words.front();
     removeCommandWord(*command, args, words.front());

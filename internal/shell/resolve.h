@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal/base/error.h"
@@ -20,6 +21,9 @@ struct Resolution {
 /// words, "--" ends the scan, no prefix matching). Each command reached
 /// records the word that named it in `calledAs`.
 Resolution Resolve(ShellCommand& root, std::vector<std::string> args);
+
+/// The child that `word` names by its name or one of its aliases, or null.
+ShellCommand* FindChild(ShellCommand& command, std::string_view word);
 
 /// Parses `words` against the command's merged set, storing the positional
 /// arguments in the merged set's `args`.
