@@ -68,7 +68,7 @@ CommandFunc printScript(ScriptShell shell, std::shared_ptr<bool> noDescriptions)
   return [shell, noDescriptions](ShellCommand& command,
                                  const std::vector<std::string>&) -> base::Result<void> {
     std::string script = CompletionScript(shell, command.Root().Name(),
-                                          *noDescriptions ? "__completeNoDesc" : "__complete");
+                                          *noDescriptions ? kNoDescriptionsName : kRequestName);
     std::ostream& out = command.Out();
     errno = 0;
     out.write(script.data(), static_cast<std::streamsize>(script.size()));
@@ -101,8 +101,8 @@ std::unique_ptr<ShellCommand> newShellCommand(const ShellEntry& entry, const std
 
 std::unique_ptr<ShellCommand> NewCompletionRequestCommand() {
   auto request = std::make_unique<ShellCommand>();
-  request->use = "__complete [command-line]";
-  request->aliases = {"__completeNoDesc"};
+  request->use = std::string(kRequestName) + " [command-line]";
+  request->aliases = {std::string(kNoDescriptionsName)};
   request->shortDescription = "Request shell completion choices for the specified command-line";
   request->longDescription =
       "__complete is a special command that is used by the shell completion logic\nto request "

@@ -14,8 +14,6 @@
 namespace shell {
 namespace {
 
-constexpr std::string_view kNoDescriptionsName = "__completeNoDesc";
-constexpr std::string_view kHintPrefix = "_activeHelp_ ";
 // Shared by every program on this shell: one variable switches them all.
 constexpr std::string_view kSharedPrefix = "CLISHELL";
 constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";

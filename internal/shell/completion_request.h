@@ -11,6 +11,13 @@
 
 namespace shell {
 
+/// The request command's name, and its alias that asks for candidates
+/// without descriptions.
+inline constexpr std::string_view kRequestName = "__complete";
+inline constexpr std::string_view kNoDescriptionsName = "__completeNoDesc";
+/// Marks a candidate line as a hint for the user rather than a candidate.
+inline constexpr std::string_view kHintPrefix = "_activeHelp_ ";
+
 /// The action of the request command. `args` are the words before the cursor
 /// followed by the current word. Prints one candidate per line and ":" plus
 /// the directive on Out(), a summary line (and any error) on Err(); the
