@@ -292,65 +292,49 @@ base::Result<void> finish(const Reader& reader) {
   return {};
 }
 
-// One element of an array: a text, null (the previous element at that
-// position, or the empty text) or a value of another kind (an error).
-bool readElement(Reader& reader, const StringList& previous, std::vector<std::string>& items) {
-  std::size_t index = items.size();
-  items.emplace_back();
-  char c = reader.peek();
-  if (c == '"') return reader.readString(&items.back());
-  if (c == 'n') {
-    if (previous && index < previous->size()) items.back() = (*previous)[index];
-    return reader.readLiteral("null");
-  }
-  return reader.skipUnwanted("a text");
-}
-
-bool readArray(Reader& reader, const StringList& previous, StringList& result) {
-  reader.skipSpace();
-  if (reader.atEnd()) return reader.unexpected();
-  char c = reader.peek();
-  if (c == 'n') {
-    result.reset();
-    return reader.readLiteral("null") && reader.expectEnd();
-  }
-  if (c != '[') return reader.skipUnwanted("an array of texts") && reader.expectEnd();
-  reader.advance();
-  std::vector<std::string> items;
-  reader.skipSpace();
-  if (reader.peekIs(']')) {
-    reader.advance();
-  } else {
-    for (;;) {
-      reader.skipSpace();
-      if (reader.atEnd()) return reader.unexpected();
-      if (!readElement(reader, previous, items)) return false;
-      reader.skipSpace();
-      if (reader.peekIs(',')) {
-        reader.advance();
-        continue;
-      }
-      if (!reader.peekIs(']')) return reader.unexpected(" after array element");
-      reader.advance();
-      break;
-    }
-  }
-  result = std::move(items);
-  return reader.expectEnd();
-}
-
-// The value of one member: a text, null (the empty text) or another kind (an error).
-bool readMemberValue(Reader& reader, std::string& value) {
+// A text where one is wanted: a string, null (`ifNull`) or a value of another
+// kind (an error).
+bool readText(Reader& reader, std::string& value, std::string_view ifNull) {
   reader.skipSpace();
   if (reader.atEnd()) return reader.unexpected();
   value.clear();
   char c = reader.peek();
   if (c == '"') return reader.readString(&value);
-  if (c == 'n') return reader.readLiteral("null");
+  if (c == 'n') {
+    value = ifNull;
+    return reader.readLiteral("null");
+  }
   return reader.skipUnwanted("a text");
 }
 
-bool readMap(Reader& reader, StringMap& result) {
+// The items of an array or object after its opening bracket, each read by
+// `readItem`, up to `close`; `context` describes a wrong character between them.
+template <class ReadItem>
+bool readItems(Reader& reader, char close, const char* context, ReadItem readItem) {
+  reader.skipSpace();
+  if (reader.peekIs(close)) {
+    reader.advance();
+    return true;
+  }
+  for (;;) {
+    if (!readItem()) return false;
+    reader.skipSpace();
+    if (reader.peekIs(',')) {
+      reader.advance();
+      continue;
+    }
+    if (!reader.peekIs(close)) return reader.unexpected(context);
+    reader.advance();
+    return true;
+  }
+}
+
+// A whole document: null (making `result` absent), a container opened by
+// `open` whose rest `readBody` reads, or a value of another kind (an error);
+// then nothing but white space.
+template <class Target, class ReadBody>
+bool readDocument(Reader& reader, char open, const char* wanted, Target& result,
+                  ReadBody readBody) {
   reader.skipSpace();
   if (reader.atEnd()) return reader.unexpected();
   char c = reader.peek();
@@ -358,30 +342,40 @@ bool readMap(Reader& reader, StringMap& result) {
     result.reset();
     return reader.readLiteral("null") && reader.expectEnd();
   }
-  if (c != '{') return reader.skipUnwanted("an object of texts") && reader.expectEnd();
+  if (c != open) return reader.skipUnwanted(wanted) && reader.expectEnd();
   reader.advance();
-  if (!result) result.emplace();
-  reader.skipSpace();
-  if (reader.peekIs('}')) {
-    reader.advance();
-    return reader.expectEnd();
-  }
-  std::string name;
-  std::string value;
-  for (;;) {
-    name.clear();
-    if (!reader.readMemberName(&name) || !readMemberValue(reader, value)) return false;
-    // A repeated name: the later member wins.
-    (*result)[name] = value;
-    reader.skipSpace();
-    if (reader.peekIs(',')) {
-      reader.advance();
-      continue;
-    }
-    if (!reader.peekIs('}')) return reader.unexpected(" after object key:value pair");
-    reader.advance();
-    return reader.expectEnd();
-  }
+  return readBody() && reader.expectEnd();
+}
+
+// A null element keeps the previous element at that position, or is the empty text.
+bool readArray(Reader& reader, const StringList& previous, StringList& result) {
+  return readDocument(reader, '[', "an array of texts", result, [&] {
+    std::vector<std::string> items;
+    bool ok = readItems(reader, ']', " after array element", [&] {
+      std::size_t index = items.size();
+      std::string_view ifNull;
+      if (previous && index < previous->size()) ifNull = (*previous)[index];
+      return readText(reader, items.emplace_back(), ifNull);
+    });
+    if (ok) result = std::move(items);
+    return ok;
+  });
+}
+
+// A null member value is the empty text.
+bool readMap(Reader& reader, StringMap& result) {
+  return readDocument(reader, '{', "an object of texts", result, [&] {
+    if (!result) result.emplace();
+    std::string name;
+    std::string value;
+    return readItems(reader, '}', " after object key:value pair", [&] {
+      name.clear();
+      if (!reader.readMemberName(&name) || !readText(reader, value, "")) return false;
+      // A repeated name: the later member wins.
+      (*result)[name] = value;
+      return true;
+    });
+  });
 }
 
 }  // namespace
