@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "internal/base/base64.h"
+
 namespace pki {
 namespace {
 
@@ -135,20 +137,7 @@ std::optional<PemBlock> PemReader::Next() {
 std::optional<PemBlock> FirstPemBlock(std::string_view data) { return PemReader(data).Next(); }
 
 std::string EncodePem(std::string_view label, std::string_view der) {
-  std::string base64;
-  base64.reserve((der.size() + 2) / 3 * 4);
-  for (std::size_t i = 0; i < der.size(); i += 3) {
-    std::size_t n = std::min<std::size_t>(3, der.size() - i);
-    std::uint32_t bits = 0;
-    for (std::size_t k = 0; k < 3; ++k) {
-      bits <<= 8;
-      if (k < n) bits |= static_cast<unsigned char>(der[i + k]);
-    }
-    for (std::size_t k = 0; k < 4; ++k) {
-      base64.push_back(k <= n ? kAlphabet[(bits >> (18 - 6 * k)) & 0x3f] : '=');
-    }
-  }
-
+  std::string base64 = base::Base64StdEncode(der);
   std::string out;
   out.reserve(base64.size() + base64.size() / 64 + 2 * (label.size() + 20));
   out.append(kBegin).append(label).append(kDashes).push_back('\n');
