@@ -151,6 +151,27 @@ struct Request {
   std::optional<std::string> referer;
 };
 
+using Message = http::request<http::span_body<const char>>;
+
+// The request as it goes on the wire; the body stays where `request` has it.
+Message makeMessage(const Request& request) {
+  const Address& address = *request.address;
+  Message message;
+  message.method_string(request.method);
+  message.target(address.target);
+  message.version(11);
+  message.set(http::field::host, address.hostHeader);
+  message.set(http::field::user_agent, kUserAgent);
+  if (request.body) message.set(http::field::content_length, std::to_string(request.body->size()));
+  if (address.userInfo) {
+    message.set(http::field::authorization, "Basic " + base::Base64StdEncode(*address.userInfo));
+  }
+  if (request.referer) message.set(http::field::referer, *request.referer);
+  message.set(http::field::accept_encoding, "gzip");
+  if (request.body) message.body() = {request.body->data(), request.body->size()};
+  return message;
+}
+
 }  // namespace
 
 struct HttpResponse::State {
@@ -187,11 +208,12 @@ class HttpClient::Impl {
     state->client = this;
     state->deadline = deadline;
     state->poolKey = address.host + " " + address.port;
+    const Message message = makeMessage(request);
     // A kept connection that the server has closed meanwhile fails before any
     // answer arrives; the request then goes out once more on a new one.
     if (auto kept = takeIdle(state->poolKey)) {
       state->connection = std::move(kept);
-      auto answered = exchange(*state, request);
+      auto answered = exchange(*state, message);
       if (answered || answered.error().has_value()) {
         if (!answered) return base::Fail(*answered.error());
         return state;
@@ -200,7 +222,7 @@ class HttpClient::Impl {
     auto connection = connect(address, deadline);
     if (!connection) return base::Fail(connection.error());
     state->connection = std::move(*connection);
-    auto answered = exchange(*state, request);
+    auto answered = exchange(*state, message);
     if (!answered) {
       return base::Fail(answered.error().value_or("server closed the connection without a response"));
     }
@@ -320,22 +342,7 @@ class HttpClient::Impl {
   // Writes the request and reads the response headers, passing over interim
   // 1xx answers. The error is the cause, or nullopt when the connection was
   // found closed before any byte of an answer.
-  Answer exchange(HttpResponse::State& state,
-                                                           const Request& request) {
-    const Address& address = *request.address;
-    http::request<http::span_body<const char>> message;
-    message.method_string(request.method);
-    message.target(address.target);
-    message.version(11);
-    message.set(http::field::host, address.hostHeader);
-    message.set(http::field::user_agent, kUserAgent);
-    if (request.body) message.set(http::field::content_length, std::to_string(request.body->size()));
-    if (address.userInfo) {
-      message.set(http::field::authorization, "Basic " + base::Base64StdEncode(*address.userInfo));
-    }
-    if (request.referer) message.set(http::field::referer, *request.referer);
-    message.set(http::field::accept_encoding, "gzip");
-    if (request.body) message.body() = {request.body->data(), request.body->size()};
+  Answer exchange(HttpResponse::State& state, const Message& message) {
     Connection& connection = *state.connection;
     auto close = [&] { connection.close(); };
     ErrorCode ec = run(
