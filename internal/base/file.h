@@ -1,15 +1,66 @@
-// Reading whole files.
+// Files, through the system's own calls. Paths are UTF-8 on every system.
+//
+// A failure names the operation, the path and the system's reason:
+// "open /x/y: No such file or directory", "read /x: Is a directory" (on
+// Windows the reason is the system's text for the error).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "internal/base/error.h"
 
 namespace base {
 
-/// Reads the whole file at `path` in one go. A failure names the operation,
-/// the path and the system's reason: "open /x/y: No such file or directory",
-/// "read /x: Is a directory".
+/// Reads the whole file at `path` in one go.
 Result<std::string> ReadWholeFile(const std::string& path);
+
+/// Whether the status of `path` can be queried: true for a folder too.
+bool FileStatusAvailable(const std::string& path);
+
+/// A file open for writing, closed when the object goes away.
+class OutputFile {
+ public:
+  /// Creates a new file with the permission bits `mode` (reduced by the
+  /// umask; on Windows only the owner's write bit takes effect). Anything
+  /// already at the path, a symbolic link included, makes it fail untouched.
+  static Result<OutputFile> CreateNew(const std::string& path, int mode);
+  /// Opens `path` for appending, creating it with `mode` when it is missing.
+  static Result<OutputFile> OpenForAppend(const std::string& path, int mode);
+
+  OutputFile(OutputFile&& other) noexcept
+      : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, -1)) {}
+  OutputFile& operator=(OutputFile&&) = delete;
+  ~OutputFile();
+
+  Result<void> Write(std::string_view data);
+  /// Makes the written bytes durable ("sync PATH: reason").
+  Result<void> Sync();
+  /// Closes now: a delayed write error can show here ("close PATH: reason").
+  Result<void> Close();
+
+ private:
+  OutputFile(std::string path, std::intptr_t handle) : path_(std::move(path)), handle_(handle) {}
+  static Result<OutputFile> open(const std::string& path, bool exclusive, int mode);
+
+  std::string path_;
+  std::intptr_t handle_;  // a descriptor, or a Windows HANDLE; -1 once closed
+};
+
+/// Moves `from` to `to`, replacing a file at `to` ("rename TO: reason").
+Result<void> RenameFile(const std::string& from, const std::string& to);
+
+/// Removes the file at `path`; a missing file is no failure ("remove PATH: reason").
+Result<void> RemoveFile(const std::string& path);
+
+enum class FolderState { Created, Private, NotAFolder, OpenToOthers };
+
+/// Makes a folder at `path` that only its owner may use, or tells what stands
+/// there already: a folder of the owner's alone, something that is no folder,
+/// or a folder open to other users (POSIX mode bits; on Windows, which has
+/// no such bits, an existing folder counts as private).
+Result<FolderState> PreparePrivateFolder(const std::string& path);
 
 }  // namespace base

@@ -1,15 +1,5 @@
 #include "internal/base/platform.h"
 
-#include <cstdlib>
-
-#ifdef _WIN32
-#include <windows.h>
-#include <tlhelp32.h>
-
-#include <chrono>
-#include <thread>
-#endif
-
 namespace base {
 namespace {
 
@@ -20,14 +10,6 @@ std::optional<std::string> nonEmpty(const Environment& env, std::string_view nam
 }
 
 }  // namespace
-
-Environment ProcessEnvironment() {
-  return [](std::string_view name) -> std::optional<std::string> {
-    const char* value = std::getenv(std::string(name).c_str());
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-  };
-}
 
 Result<std::string> WindowsUserConfigDir(const Environment& env) {
   auto dir = nonEmpty(env, "AppData");
@@ -56,50 +38,5 @@ Result<std::string> UserConfigDir(const Environment& env) {
   return LinuxUserConfigDir(env);
 #endif
 }
-
-#ifdef _WIN32
-namespace {
-
-// The executable name of the parent process; empty when the process list
-// cannot be read or the parent is not in it.
-std::string parentExecutableName() {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return "";
-  const DWORD self = GetCurrentProcessId();
-  PROCESSENTRY32 entry{};
-  entry.dwSize = sizeof(entry);
-  DWORD parent = 0;
-  bool found = false;
-  for (BOOL ok = Process32First(snapshot, &entry); ok; ok = Process32Next(snapshot, &entry)) {
-    if (entry.th32ProcessID == self) {
-      parent = entry.th32ParentProcessID;
-      found = true;
-      break;
-    }
-  }
-  std::string name;
-  entry.dwSize = sizeof(entry);
-  for (BOOL ok = found && Process32First(snapshot, &entry); ok; ok = Process32Next(snapshot, &entry)) {
-    if (entry.th32ProcessID == parent) {
-      name = entry.szExeFile;
-      break;
-    }
-  }
-  CloseHandle(snapshot);
-  return name;
-}
-
-}  // namespace
-
-void ExitIfStartedFromExplorer(std::ostream& err) {
-  if (parentExecutableName() != "explorer.exe") return;
-  err << "This is a command line tool.\n\nYou need to open cmd.exe and run it from there.\n";
-  err.flush();
-  std::this_thread::sleep_for(std::chrono::seconds(5));
-  std::exit(1);
-}
-#else
-void ExitIfStartedFromExplorer(std::ostream&) {}
-#endif
 
 }  // namespace base

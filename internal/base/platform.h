@@ -2,11 +2,13 @@
 // the process environment is read.
 #pragma once
 
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "internal/base/error.h"
 
@@ -25,6 +27,34 @@ Result<std::string> MacUserConfigDir(const Environment& env);
 
 /// The rule of the system this program was built for.
 Result<std::string> UserConfigDir(const Environment& env);
+
+/// The process's arguments after the program name, as UTF-8. On Windows they
+/// come from the wide command line, not from `argv` in the ANSI code page.
+std::vector<std::string> ProcessArguments(int argc, char** argv);
+
+/// On Windows, standard input, output and error pass bytes unchanged: a line
+/// ends in "\n", never "\r\n". Elsewhere they always do.
+void UseBinaryStandardStreams();
+
+/// A standard descriptor that the caller closed would be handed out again by
+/// the next file or socket opened, so that output meant for it went there. On
+/// POSIX systems each closed one is held with a read-only /dev/null, which
+/// keeps every write to it failing; Windows hands out no such numbers.
+void HoldClosedStandardStreams();
+
+/// Writes `text` to standard error directly, without the C++ streams: for a
+/// process that is about to end abnormally.
+void WriteStandardError(std::string_view text);
+/// Writes the calling thread's stack, one frame a line, to standard error.
+void WriteStackTrace();
+
+/// `time` in the local time zone.
+std::tm LocalCalendarTime(std::time_t time);
+
+/// Calls `onEnd` from another thread when standard input, a pipe, reaches its
+/// end: on Windows the way a parent stops a server it started, since a
+/// process without a console gets no Ctrl-Break. Elsewhere it does nothing.
+void CallWhenStandardInputPipeEnds(std::function<void()> onEnd);
 
 /// On Windows, when the parent process is "explorer.exe": prints the notice on
 /// `err`, waits 5 seconds and ends the process with status 1. Elsewhere it does nothing.

@@ -1,12 +1,11 @@
 #include "internal/shell/completion_request.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <optional>
 #include <set>
 
+#include "internal/base/file.h"
 #include "internal/base/quote.h"
 #include "internal/shell/completion.h"
 #include "internal/shell/resolve.h"
@@ -281,14 +280,8 @@ std::string candidateLine(std::string_view candidate, bool noDescriptions) {
 void appendToDebugFile(const base::Environment& env, std::string_view line) {
   std::string path = lookup(env, "BASH_COMP_DEBUG_FILE");
   if (path.empty()) return;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  while (!line.empty()) {
-    ssize_t written = ::write(fd, line.data(), line.size());
-    if (written <= 0) break;
-    line.remove_prefix(static_cast<std::size_t>(written));
-  }
-  ::close(fd);
+  auto file = base::OutputFile::OpenForAppend(path, 0644);
+  if (file) (void)file->Write(line);
 }
 
 void writeAnswer(ShellCommand& request, const Answer& answer) {

@@ -1,7 +1,9 @@
 #include "tests/certloom/run.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,12 +19,14 @@ std::map<std::string, std::string> ChildEnv(const std::map<std::string, std::str
   return env;
 }
 
+#ifdef FAULT_SHIM
 std::map<std::string, std::string> FaultEnv(const std::string& fault) {
   // The shim comes ahead of the sanitizer runtime, which would otherwise refuse to start.
   return {{"LD_PRELOAD", FAULT_SHIM},
           {"ASAN_OPTIONS", "verify_asan_link_order=0"},
           {"CERTLOOM_FAULT", fault}};
 }
+#endif
 
 testsupport::RunOptions In(const std::filesystem::path& cwd, std::optional<std::string> stdinText,
                            const std::map<std::string, std::string>& env) {
@@ -33,7 +37,11 @@ testsupport::RunOptions In(const std::filesystem::path& cwd, std::optional<std::
   return options;
 }
 
-Folder::Folder() { ::umask(022); }
+Folder::Folder() {
+#ifndef _WIN32
+  ::umask(022);
+#endif
+}
 
 testsupport::RunResult Folder::certloom(const std::vector<std::string>& args,
                                         const std::map<std::string, std::string>& env) const {

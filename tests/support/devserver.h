@@ -1,11 +1,12 @@
 // Runs keyvane-devserver as a subprocess for the length of a test.
 #pragma once
 
-#include <sys/types.h>
-
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/process.h"
 
@@ -21,7 +22,8 @@ struct DevServerOptions {
 
 /// Starts the server on 127.0.0.1 with a free port and waits for its
 /// "listening on" line; throws std::runtime_error (with the server's standard
-/// error) when it does not come up. The destructor stops it with SIGTERM.
+/// error) when it does not come up. The destructor stops it: with SIGTERM on
+/// POSIX systems, on Windows by closing its standard input.
 class DevServer {
  public:
   explicit DevServer(const DevServerOptions& options);
@@ -35,14 +37,24 @@ class DevServer {
   /// Everything the server wrote on standard error so far: one
   /// "METHOD key STATUS" line per request.
   std::string log() const;
-  /// Sends SIGTERM and waits; gives the exit status (128 + signal when
+  /// Stops the server and waits; gives the exit status (128 + signal when
   /// killed). Later calls give the same status.
   int stop();
 
  private:
+  // Per system: starts the server with standard output on a pipe and
+  // standard error into log(); reads its first line of output; stops it and
+  // gives its status; lets go of the pipes.
+  void start(const std::vector<std::string>& args);
+  std::string readFirstLine(std::chrono::milliseconds timeout);
+  int stopProcess();
+  void closePipes();
+
   TempDir logDir_;
-  pid_t pid_ = -1;
-  int stdoutFd_ = -1;
+  // A process id and descriptors, or Windows handles.
+  std::intptr_t process_ = -1;
+  std::intptr_t stdin_ = -1;
+  std::intptr_t stdout_ = -1;
   int port_ = 0;
   std::optional<int> status_;
 };

@@ -43,6 +43,9 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+/// Sets a variable of this process's environment, or removes it (nullopt).
+void SetEnv(const std::string& name, const std::optional<std::string>& value);
+
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& data);
 

@@ -19,8 +19,10 @@ int main(int argc, char** argv) {
     std::fputs(devserver::kUsage, stdout);
     return 0;
   }
+#ifdef SIGPIPE
   // A client that goes away mid-response must not end the server.
   std::signal(SIGPIPE, SIG_IGN);
+#endif
 
   std::unique_ptr<devserver::SecretStore> store = std::make_unique<devserver::MemoryStore>();
   if (options->dataDir) {

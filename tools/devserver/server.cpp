@@ -5,6 +5,7 @@
 #include <openssl/ssl.h>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
@@ -21,6 +22,7 @@
 #include <string_view>
 
 #include "internal/base/file.h"
+#include "internal/base/platform.h"
 #include "tools/devserver/key_name.h"
 
 namespace devserver {
@@ -325,11 +327,13 @@ base::Result<> Serve(const Options& options, SecretStore& store) {
   auto endpoint = listener.open(options);
   if (!endpoint) return base::Fail(endpoint.error());
 
-  asio::signal_set signals(io, SIGINT, SIGTERM);
-  signals.async_wait([&](ErrorCode, int) {
+  auto stop = [&] {
     listener.close();
     io.stop();
-  });
+  };
+  asio::signal_set signals(io, SIGINT, SIGTERM);
+  signals.async_wait([&](ErrorCode, int) { stop(); });
+  base::CallWhenStandardInputPipeEnds([&] { asio::post(io, stop); });
   listener.accept();
   std::printf("listening on %s\n", urlOf(*endpoint).c_str());
   std::fflush(stdout);

@@ -3,7 +3,6 @@
 
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 #include "internal/base/error.h"
 
@@ -13,6 +12,6 @@ namespace certloom {
 /// the umask) and writes `data` to it. Anything already standing at the path,
 /// a symbolic link included, makes it fail without touching it. A failed
 /// write or close leaves the file in place, possibly incomplete.
-base::Result<void> createFileWith(const std::string& path, std::string_view data, mode_t mode);
+base::Result<void> createFileWith(const std::string& path, std::string_view data, int mode);
 
 }  // namespace certloom

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <arpa/inet.h>
+#endif
+
 namespace certloom {
 namespace {
 
@@ -36,6 +40,45 @@ TEST(IpAddressTest, AcceptsStandardFormsOnly) {
   }
   EXPECT_EQ(*parseIpAddress("::ffff:192.0.2.1"), *parseIpAddress("192.0.2.1"));
 }
+
+TEST(IpAddressTest, FillsTheGapWithZeroGroups) {
+  IpAddress expected{};
+  expected[0] = 0x20;
+  expected[1] = 0x01;
+  expected[14] = 0xab;
+  expected[15] = 0xcd;
+  EXPECT_EQ(*parseIpAddress("2001::abcd"), expected);
+  EXPECT_EQ(*parseIpAddress("2001:0:0:0:0:0:0:ABCD"), expected);
+}
+
+#ifndef _WIN32
+// The parser is the programs' own so that every system takes the same texts;
+// the C library's inet_pton is the reference for which texts those are.
+TEST(IpAddressTest, AgreesWithTheCLibrary) {
+  const char* texts[] = {
+      "1.2.3.4",         "0.0.0.0",        "1.2.3.04",       "1.2.3.",          ".1.2.3",
+      "1..2.3",          "256.1.1.1",      "1.2.3.4.",       "4294967297.0.0.1", "::",
+      ":",               ":::",            "::1",            "1::",             "1:",
+      ":1",              "1::2",           "1:::2",          "::1::",           "1:2:3:4:5:6:7::",
+      "::2:3:4:5:6:7:8", "1:2:3:4:5:6:7:8", "1:2:3:4:5:6:7:8:9", "1:2:3:4::5:6:7:8",
+      "1:2:3:4:5:6:7:8::", "::1.2.3.4",    "::1.2.3.4:1",    "1:2:3:4:5:6:7:1.2.3.4",
+      "1:2:3:4:5::1.2.3.4", "1:2:3:4:5:6::1.2.3.4", "::ffff:1.2.3.256", "0000::",
+      "00000::",         "abcd:EF01::",    "g::",            "::1.2.3",         "1.2.3.4::",
+      "1:2:3:4:5:6:1.2.3.4:5", "::0.0.0.0", "fe80::1%1",     "::12345",         "1:2:3:4:5:6:7:8:",
+  };
+  for (std::string_view text : texts) {
+    SCOPED_TRACE(text);
+    std::string copy(text);
+    unsigned char bytes[16];
+    bool valid = copy.find(':') == std::string::npos ? inet_pton(AF_INET, copy.c_str(), bytes) == 1
+                                                     : inet_pton(AF_INET6, copy.c_str(), bytes) == 1;
+    EXPECT_EQ(parseIpAddress(text).has_value(), valid);
+    if (valid && copy.find(':') != std::string::npos) {
+      EXPECT_TRUE(std::equal(bytes, bytes + 16, parseIpAddress(text)->begin()));
+    }
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace certloom

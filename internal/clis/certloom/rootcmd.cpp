@@ -1,8 +1,6 @@
 #include "internal/clis/certloom/rootcmd.h"
 
-#include <execinfo.h>
 #include <openssl/crypto.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <exception>
@@ -10,6 +8,7 @@
 #include <string_view>
 
 #include "internal/base/error.h"
+#include "internal/base/platform.h"
 #include "internal/clis/certloom/generate.h"
 #include "internal/clis/certloom/generate_ca.h"
 #include "internal/clis/certloom/generate_client_cert.h"
@@ -18,14 +17,6 @@
 
 namespace certloom {
 namespace {
-
-void writeError(std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 std::string uncaughtMessage() {
   try {
@@ -42,10 +33,8 @@ std::string uncaughtMessage() {
 // Runs while the stack of the throw is still in place, since nothing catches
 // the stop: so the trace shows where it was raised.
 [[noreturn]] void reportStopAndExit() {
-  writeError("unhandled stop: " + uncaughtMessage() + "\n\nstack trace:\n");
-  void* frames[64];
-  int count = ::backtrace(frames, 64);
-  ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
+  base::WriteStandardError("unhandled stop: " + uncaughtMessage() + "\n\nstack trace:\n");
+  base::WriteStackTrace();
   std::_Exit(2);
 }
 
@@ -75,7 +64,8 @@ void Execute(int argc, char** argv) {
   // OpenSSL's exit handler only frees its tables, which the exiting process drops anyway.
   OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
   std::set_terminate(reportStopAndExit);
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  base::UseBinaryStandardStreams();
+  std::vector<std::string> args = base::ProcessArguments(argc, argv);
   int status = run(args, std::cout, std::cerr, base::ProcessEnvironment());
   std::cout.flush();
   std::cerr.flush();

@@ -1,5 +1,7 @@
 #include "internal/clis/certloom/validity.h"
 
+#include "internal/base/platform.h"
+
 namespace certloom {
 
 Clock systemClock() {
@@ -7,8 +9,7 @@ Clock systemClock() {
 }
 
 std::time_t addYearsLocal(std::time_t time, int years) {
-  std::tm local{};
-  localtime_r(&time, &local);
+  std::tm local = base::LocalCalendarTime(time);
   local.tm_year += years;
   // Let the zone's rules for the new date decide whether daylight saving
   // applies; mktime also rolls 29 February over to 1 March.

@@ -1,7 +1,5 @@
 #include "internal/clis/keyvane/config.h"
 
-#include <sys/stat.h>
-
 #include "internal/base/file.h"
 #include "internal/base/path.h"
 #include "internal/clis/keyvane/config_yaml.h"
@@ -12,18 +10,13 @@ Config loadedConfig;
 
 namespace {
 
-// Only the status is asked for: a directory passes here and fails later, when
-// the client reads it.
-bool statusAvailable(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0;
-}
-
 // Fills in the default file in `folder` when `path` is empty, then checks it.
 base::Result<void> completeFile(std::string& path, const std::string& folder,
                                 std::string_view defaultName, std::string_view what) {
   if (path.empty()) path = base::JoinSlashPath(folder, defaultName);
-  if (!statusAvailable(path)) {
+  // Only the status is asked for: a folder passes here and fails later, when
+  // the client reads it.
+  if (!base::FileStatusAvailable(path)) {
     return base::Fail(std::string(what) + " '" + path + "' does not exist or is inaccesible");
   }
   return {};

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "internal/base/error.h"
+#include "internal/base/platform.h"
 #include "internal/clis/keyvane/config.h"
 #include "internal/clis/keyvane/delete.h"
 #include "internal/clis/keyvane/get-arr.h"
@@ -17,35 +18,7 @@
 #include "internal/clis/keyvane/set.h"
 #include "internal/shell/execute.h"
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 namespace keyvane {
-namespace {
-
-#ifndef _WIN32
-// A standard descriptor that the caller closed would be handed out again by
-// the next open(), and the connection to the service could become standard
-// output, so that a printed secret went onto the network. Holding the slot
-// with a read-only /dev/null keeps every write to it failing, as on a closed
-// descriptor.
-void holdClosedStandardDescriptors() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1) continue;
-    int held = ::open("/dev/null", O_RDONLY);
-    if (held >= 0 && held != fd) {
-      ::dup2(held, fd);
-      ::close(held);
-    }
-  }
-}
-#else
-void holdClosedStandardDescriptors() {}
-#endif
-
-}  // namespace
 
 std::unique_ptr<shell::ShellCommand> newRootCommand() {
   auto root = std::make_unique<shell::ShellCommand>();
@@ -80,8 +53,11 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 void Execute(int argc, char** argv) {
   // OpenSSL's exit handler only frees its tables, which the exiting process drops anyway.
   OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
-  holdClosedStandardDescriptors();
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // Otherwise the connection to the service could become standard output, so
+  // that a printed secret went onto the network.
+  base::HoldClosedStandardStreams();
+  base::UseBinaryStandardStreams();
+  std::vector<std::string> args = base::ProcessArguments(argc, argv);
   int status = run(args, std::cout, std::cerr, base::ProcessEnvironment());
   if (status != 0) {
     std::cout.flush();

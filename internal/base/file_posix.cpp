@@ -1,0 +1,111 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "internal/base/file.h"
+
+namespace base {
+namespace {
+
+Error systemError(const char* operation, const std::string& path, int error) {
+  return Error(std::string(operation) + " " + path + ": " + std::strerror(error));
+}
+
+int descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
+
+}  // namespace
+
+Result<std::string> ReadWholeFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fail(systemError("open", path, errno));
+  std::string data;
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && status.st_size > 0) {
+    data.reserve(static_cast<std::size_t>(status.st_size) + 1);
+  }
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      data.append(buffer, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int error = errno;
+      ::close(fd);
+      return Fail(systemError("read", path, error));
+    }
+    break;
+  }
+  ::close(fd);
+  return data;
+}
+
+bool FileStatusAvailable(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0;
+}
+
+Result<OutputFile> OutputFile::open(const std::string& path, bool exclusive, int mode) {
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL | O_NOFOLLOW : O_APPEND);
+  int fd = ::open(path.c_str(), flags, static_cast<mode_t>(mode));
+  if (fd < 0) return Fail(systemError("open", path, errno));
+  return OutputFile(path, fd);
+}
+
+OutputFile::~OutputFile() {
+  if (handle_ >= 0) ::close(descriptor(handle_));
+}
+
+Result<void> OutputFile::Write(std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(descriptor(handle_), data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Fail(systemError("write", path_, errno));
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+Result<void> OutputFile::Sync() {
+  if (::fsync(descriptor(handle_)) != 0) return Fail(systemError("sync", path_, errno));
+  return {};
+}
+
+Result<void> OutputFile::Close() {
+  int rc = ::close(descriptor(handle_));
+  handle_ = -1;
+  if (rc != 0) return Fail(systemError("close", path_, errno));
+  return {};
+}
+
+Result<void> RenameFile(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return Fail(systemError("rename", to, errno));
+  return {};
+}
+
+Result<void> RemoveFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    return Fail(systemError("remove", path, errno));
+  }
+  return {};
+}
+
+Result<FolderState> PreparePrivateFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) == 0) {
+    // mkdir applies the umask; make sure the mode is exactly 0700.
+    if (::chmod(path.c_str(), 0700) != 0) return Fail(systemError("chmod", path, errno));
+    return FolderState::Created;
+  }
+  if (errno != EEXIST) return Fail(systemError("mkdir", path, errno));
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return Fail(systemError("stat", path, errno));
+  if (!S_ISDIR(status.st_mode)) return FolderState::NotAFolder;
+  return (status.st_mode & 077) != 0 ? FolderState::OpenToOthers : FolderState::Private;
+}
+
+}  // namespace base

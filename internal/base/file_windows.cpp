@@ -1,0 +1,118 @@
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <algorithm>
+
+#include "internal/base/file.h"
+#include "internal/base/windows_text.h"
+
+namespace base {
+namespace {
+
+Error systemError(const char* operation, const std::string& path, DWORD error) {
+  return Error(std::string(operation) + " " + path + ": " + SystemMessage(error));
+}
+
+HANDLE handleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+bool isMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+}  // namespace
+
+Result<std::string> ReadWholeFile(const std::string& path) {
+  HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Fail(systemError("open", path, GetLastError()));
+  std::string data;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+    data.reserve(static_cast<std::size_t>(size.QuadPart) + 1);
+  }
+  char buffer[65536];
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(file, buffer, sizeof buffer, &n, nullptr)) {
+      DWORD error = GetLastError();
+      CloseHandle(file);
+      return Fail(systemError("read", path, error));
+    }
+    if (n == 0) break;
+    data.append(buffer, n);
+  }
+  CloseHandle(file);
+  return data;
+}
+
+bool FileStatusAvailable(const std::string& path) {
+  return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+Result<OutputFile> OutputFile::open(const std::string& path, bool exclusive, int mode) {
+  // Windows keeps one permission bit of its own: a file without the owner's
+  // write bit is made read-only.
+  DWORD attributes = (mode & 0200) != 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+  HANDLE file = CreateFileW(Widen(path).c_str(), exclusive ? GENERIC_WRITE : FILE_APPEND_DATA,
+                            FILE_SHARE_READ, nullptr, exclusive ? CREATE_NEW : OPEN_ALWAYS,
+                            attributes, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Fail(systemError("open", path, GetLastError()));
+  return OutputFile(path, reinterpret_cast<std::intptr_t>(file));
+}
+
+OutputFile::~OutputFile() {
+  if (handle_ != -1) CloseHandle(handleOf(handle_));
+}
+
+Result<void> OutputFile::Write(std::string_view data) {
+  while (!data.empty()) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
+    DWORD n = 0;
+    if (!WriteFile(handleOf(handle_), data.data(), chunk, &n, nullptr)) {
+      return Fail(systemError("write", path_, GetLastError()));
+    }
+    data.remove_prefix(n);
+  }
+  return {};
+}
+
+Result<void> OutputFile::Sync() {
+  if (!FlushFileBuffers(handleOf(handle_))) return Fail(systemError("sync", path_, GetLastError()));
+  return {};
+}
+
+Result<void> OutputFile::Close() {
+  BOOL closed = CloseHandle(handleOf(handle_));
+  handle_ = -1;
+  if (!closed) return Fail(systemError("close", path_, GetLastError()));
+  return {};
+}
+
+Result<void> RenameFile(const std::string& from, const std::string& to) {
+  if (!MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return Fail(systemError("rename", to, GetLastError()));
+  }
+  return {};
+}
+
+Result<void> RemoveFile(const std::string& path) {
+  if (!DeleteFileW(Widen(path).c_str()) && !isMissing(GetLastError())) {
+    return Fail(systemError("remove", path, GetLastError()));
+  }
+  return {};
+}
+
+Result<FolderState> PreparePrivateFolder(const std::string& path) {
+  std::wstring wide = Widen(path);
+  // A new folder takes the access rules of its parent, which under the
+  // user's profile admit the user alone.
+  if (CreateDirectoryW(wide.c_str(), nullptr)) return FolderState::Created;
+  DWORD error = GetLastError();
+  if (error != ERROR_ALREADY_EXISTS) return Fail(systemError("mkdir", path, error));
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Fail(systemError("stat", path, GetLastError()));
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FolderState::Private
+                                                      : FolderState::NotAFolder;
+}
+
+}  // namespace base

@@ -1,0 +1,2 @@
+// Boost.URL's own sources, for a target without a built Boost.URL library.
+#include <boost/url/src.hpp>
