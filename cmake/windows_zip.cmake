@@ -14,3 +14,10 @@ add_custom_command(
   DEPENDS keyvane certloom keyvane-devserver ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
   VERBATIM)
 add_custom_target(windows_zip ALL DEPENDS ${CMAKE_BINARY_DIR}/${windows_release}.zip)
+
+# The zip unpacked into a fresh Wine prefix, as a user would, runs from there.
+if(WINDOWS_TEST_RUNNER)
+  add_test(NAME windows_zip COMMAND bash ${CMAKE_SOURCE_DIR}/tests/release/windows_zip_test.bash
+    ${CMAKE_BINARY_DIR}/${windows_release}.zip)
+  set_tests_properties(windows_zip PROPERTIES TIMEOUT 300)
+endif()

@@ -7,6 +7,7 @@
 #include <openssl/x509v3.h>
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -232,6 +233,20 @@ bool setPublicKey(X509* certificate, EVP_PKEY& publicKey) {
   return true;
 }
 
+// ASN1_TIME_adj writes UTCTime for the years 1950 to 2049 and GeneralizedTime
+// otherwise. The time goes in as days and seconds after 1970, so that OpenSSL's
+// own calendar arithmetic covers the times before 1970 too, which the C
+// library's gmtime does not on every system.
+bool setTime(ASN1_TIME* field, std::time_t time) {
+  std::time_t days = time / 86400, seconds = time % 86400;
+  if (seconds < 0) {
+    seconds += 86400;
+    --days;
+  }
+  if (days < std::numeric_limits<int>::min() || days > std::numeric_limits<int>::max()) return false;
+  return ASN1_TIME_adj(field, 0, static_cast<int>(days), static_cast<long>(seconds)) != nullptr;
+}
+
 base::Result<void> setFields(X509* certificate, const CertificateProfile& profile,
                              X509_NAME* subject, X509_NAME* issuer, EVP_PKEY& publicKey) {
   IntegerPtr serial(ASN1_INTEGER_new());
@@ -240,9 +255,8 @@ base::Result<void> setFields(X509* certificate, const CertificateProfile& profil
       X509_set_serialNumber(certificate, serial.get()) != 1 ||
       X509_set_subject_name(certificate, subject) != 1 ||
       X509_set_issuer_name(certificate, issuer) != 1 ||
-      // ASN1_TIME_set writes UTCTime for the years 1950 to 2049 and GeneralizedTime otherwise.
-      ASN1_TIME_set(X509_getm_notBefore(certificate), profile.notBefore) == nullptr ||
-      ASN1_TIME_set(X509_getm_notAfter(certificate), profile.notAfter) == nullptr ||
+      !setTime(X509_getm_notBefore(certificate), profile.notBefore) ||
+      !setTime(X509_getm_notAfter(certificate), profile.notAfter) ||
       !setPublicKey(certificate, publicKey)) {
     return base::Fail(pki::OpensslError("building the certificate"));
   }
