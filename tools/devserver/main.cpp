@@ -2,14 +2,16 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
-#include <span>
 
+#include "internal/base/platform.h"
 #include "tools/devserver/options.h"
 #include "tools/devserver/server.h"
 #include "tools/devserver/store.h"
 
 int main(int argc, char** argv) {
-  auto options = devserver::ParseOptions(std::span<char* const>(argv + 1, argc - 1));
+  // The request log's lines end in "\n" on every system, as readers of it expect.
+  base::UseBinaryStandardStreams();
+  auto options = devserver::ParseOptions(base::ProcessArguments(argc, argv));
   if (!options) {
     std::fprintf(stderr, "keyvane-devserver: %s\n%s", options.error().message().c_str(),
                  devserver::kUsage);

@@ -62,7 +62,7 @@ base::Result<> checkRequired(const Options& options) {
 
 }  // namespace
 
-base::Result<Options> ParseOptions(std::span<char* const> args) {
+base::Result<Options> ParseOptions(std::span<const std::string> args) {
   Options options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];

@@ -24,6 +24,6 @@ extern const char kUsage[];
 
 /// Parses the arguments after the program name; "--name value" and
 /// "--name=value" both work. A failure is a usage error.
-base::Result<Options> ParseOptions(std::span<char* const> args);
+base::Result<Options> ParseOptions(std::span<const std::string> args);
 
 }  // namespace devserver
