@@ -256,8 +256,13 @@ TEST(CompletionOutput, ErrorsAppendToTheDebugFile) {
   EXPECT_EQ(testsupport::ReadFile(log),
             "[Debug] [Error] unable to find a command for arguments: [nope]\n"
             "[Debug] [Error] Subcommand 'alpha' does not support flag 'x'\n");
-  EXPECT_EQ(std::filesystem::status(log).permissions(),
-            std::filesystem::perms(0644));
+#ifdef _WIN32
+  // Windows keeps no permission bits but read-only.
+  const auto mode = std::filesystem::perms(0666);
+#else
+  const auto mode = std::filesystem::perms(0644);
+#endif
+  EXPECT_EQ(std::filesystem::status(log).permissions(), mode);
 }
 
 TEST(CompletionCommand, HelpTexts) {

@@ -9,6 +9,7 @@
 #include "pkg/pki/key.h"
 #include "pkg/pki/pem.h"
 #include "tests/support/process.h"
+#include "tests/support/system_messages.h"
 
 namespace pki {
 namespace {
@@ -68,7 +69,7 @@ TEST(CertTest, MissingFileGivesTheSystemFailure) {
   testsupport::TempDir dir;
   auto cert = ParseCertFromFile(dir.path().string());
   ASSERT_FALSE(cert);
-  EXPECT_EQ(cert.error().message(), "read " + dir.path().string() + ": Is a directory");
+  EXPECT_EQ(cert.error().message(), testsupport::FolderAsFileMessage(dir.path().string()));
 }
 
 TEST(CertTest, SerialNumbersStayBelowTheLimitAndUseAll63Bits) {

@@ -9,6 +9,7 @@
 
 #include "pkg/pki/pem.h"
 #include "tests/support/process.h"
+#include "tests/support/system_messages.h"
 
 namespace pki {
 namespace {
@@ -133,7 +134,7 @@ TEST(KeyTest, MissingFileGivesTheSystemFailure) {
   std::string path = (dir.path() / "absent.key").string();
   auto key = ParseKeyFromFile(path);
   ASSERT_FALSE(key);
-  EXPECT_EQ(key.error().message(), "open " + path + ": No such file or directory");
+  EXPECT_EQ(key.error().message(), testsupport::MissingFileMessage(path));
 }
 
 }  // namespace

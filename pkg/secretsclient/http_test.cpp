@@ -528,10 +528,12 @@ TEST_F(TransportTls, ClientCertificateRule) {
 TEST_F(TransportTls, ProxyVariablesAreIgnored) {
   auto server = answerAll(testing::reply(200, "direct"));
   for (const char* name : {"HTTPS_PROXY", "https_proxy", "ALL_PROXY", "HTTP_PROXY"}) {
-    setenv(name, "http://127.0.0.1:1", 1);
+    testsupport::SetEnv(name, "http://127.0.0.1:1");
   }
   auto result = client(server->base())->GetString("k");
-  for (const char* name : {"HTTPS_PROXY", "https_proxy", "ALL_PROXY", "HTTP_PROXY"}) unsetenv(name);
+  for (const char* name : {"HTTPS_PROXY", "https_proxy", "ALL_PROXY", "HTTP_PROXY"}) {
+    testsupport::SetEnv(name, std::nullopt);
+  }
   EXPECT_EQ(result.value_or("failed"), "direct");
 }
 

@@ -8,6 +8,7 @@
 #include "pkg/secretsclient/cli.h"
 #include "pkg/secretsclient/test_pki.h"
 #include "tests/support/process.h"
+#include "tests/support/system_messages.h"
 
 namespace secretsclient {
 namespace {
@@ -132,13 +133,13 @@ TEST_F(KeyPairFiles, CaFileComesFirstAndAloneCounts) {
   auto dirAsCa = New("https://h", dir_.path().string(), write("c", client_.certPem()),
                      write("k", client_.keyPem()));
   ASSERT_FALSE(dirAsCa);
-  EXPECT_EQ(dirAsCa.error().message(), "read " + dir_.path().string() + ": Is a directory");
+  EXPECT_EQ(dirAsCa.error().message(), testsupport::FolderAsFileMessage(dir_.path().string()));
   auto missingKey = New("https://h", write("ca", ca_.certPem()), write("c", client_.certPem()),
                         (dir_.path() / "missing").string());
   ASSERT_FALSE(missingKey);
-  EXPECT_EQ(missingKey.error().message(), "could not load client cert/key: open " +
-                                              (dir_.path() / "missing").string() +
-                                              ": No such file or directory");
+  EXPECT_EQ(missingKey.error().message(), "could not load client cert/key: " +
+                                              testsupport::MissingFileMessage(
+                                                  (dir_.path() / "missing").string()));
 }
 
 }  // namespace

@@ -1,21 +1,69 @@
 #include "pkg/secretsclient/test_server.h"
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN  // keeps out wincrypt.h, whose X509_NAME macro breaks OpenSSL's
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <openssl/err.h>
 
+#include <boost/beast/core/string.hpp>
 #include <stdexcept>
-#include <strings.h>
 
 namespace secretsclient::testing {
 namespace {
 
 using SslPtr = std::unique_ptr<SSL, OpenSslDeleter<SSL_free>>;
 
+// The few socket calls that differ between the systems.
+#ifdef _WIN32
+SOCKET native(Socket socket) { return static_cast<SOCKET>(socket); }
+
+Socket newTcpSocket() {
+  static const bool started = [] {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  if (!started) return -1;
+  return static_cast<Socket>(::socket(AF_INET, SOCK_STREAM, 0));
+}
+Socket acceptConnection(Socket listener) {
+  return static_cast<Socket>(::accept(native(listener), nullptr, nullptr));
+}
+void shutdownSocket(Socket socket) { ::shutdown(native(socket), SD_BOTH); }
+void closeSocket(Socket socket) { ::closesocket(native(socket)); }
+// Windows wakes a thread blocked in accept() when the socket is closed, not
+// when it is shut down.
+void closeListener(Socket listener, std::thread& acceptor) {
+  closeSocket(listener);
+  acceptor.join();
+}
+// Windows raises no signal for a write to a closed connection.
+void blockSigpipe() {}
+#else
+int native(Socket socket) { return static_cast<int>(socket); }
+
+Socket newTcpSocket() { return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
+Socket acceptConnection(Socket listener) {
+  return ::accept4(native(listener), nullptr, nullptr, SOCK_CLOEXEC);
+}
+void shutdownSocket(Socket socket) { ::shutdown(native(socket), SHUT_RDWR); }
+void closeSocket(Socket socket) { ::close(native(socket)); }
+// A thread blocked in accept() wakes when the socket is shut down; closing
+// it waits until that thread has left accept(), so the number is not reused
+// under it.
+void closeListener(Socket listener, std::thread& acceptor) {
+  shutdownSocket(listener);
+  acceptor.join();
+  closeSocket(listener);
+}
 // Server threads never die of SIGPIPE: the signal is blocked in them, so a
 // client that goes away only fails the write. The test's own thread keeps
 // the default, so a SIGPIPE in the client under test still ends the test.
@@ -25,6 +73,7 @@ void blockSigpipe() {
   sigaddset(&set, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
+#endif
 
 int selectAlpn(SSL* ssl, const unsigned char** out, unsigned char* outLength,
                const unsigned char* in, unsigned inLength, void*) {
@@ -83,9 +132,7 @@ bool readRequest(SSL* ssl, std::string& buffer, ReceivedRequest& request, bool h
 
 std::optional<std::string> ReceivedRequest::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
-    if (key.size() == name.size() && strncasecmp(key.c_str(), name.data(), name.size()) == 0) {
-      return value;
-    }
+    if (boost::beast::iequals(key, name)) return value;
   }
   return std::nullopt;
 }
@@ -127,14 +174,15 @@ TestServer::TestServer(ServerOptions options, Handler handler)
     }
     SSL_CTX_set_client_CA_list(ctx, names);
   }
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  listener_ = newTcpSocket();
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t size = sizeof address;
-  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-      ::listen(listenFd_, 16) != 0 ||
-      ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+  if (listener_ == -1 ||
+      ::bind(native(listener_), reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      ::listen(native(listener_), 16) != 0 ||
+      ::getsockname(native(listener_), reinterpret_cast<sockaddr*>(&address), &size) != 0) {
     throw std::runtime_error("test server: listen");
   }
   port_ = ntohs(address.sin_port);
@@ -145,13 +193,11 @@ TestServer::~TestServer() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    for (int fd : openFds_) ::shutdown(fd, SHUT_RDWR);
+    for (Socket connection : openSockets_) shutdownSocket(connection);
   }
   stopped_.notify_all();
-  ::shutdown(listenFd_, SHUT_RDWR);
-  acceptor_.join();
+  closeListener(listener_, acceptor_);
   for (auto& thread : threads_) thread.join();
-  ::close(listenFd_);
 }
 
 std::string TestServer::base(const std::string& host) const {
@@ -171,14 +217,14 @@ int TestServer::handshakeFailures() {
 void TestServer::acceptLoop() {
   blockSigpipe();
   for (int connection = 0;; ++connection) {
-    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    Socket socket = acceptConnection(listener_);
     std::lock_guard lock(mutex_);
-    if (fd < 0 || stopping_) {
-      if (fd >= 0) ::close(fd);
+    if (socket == -1 || stopping_) {
+      if (socket != -1) closeSocket(socket);
       return;
     }
-    openFds_.push_back(fd);
-    threads_.emplace_back([this, fd, connection] { serve(fd, connection); });
+    openSockets_.push_back(socket);
+    threads_.emplace_back([this, socket, connection] { serve(socket, connection); });
   }
 }
 
@@ -187,12 +233,12 @@ bool TestServer::pause(std::chrono::milliseconds delay) {
   return !stopped_.wait_for(lock, delay, [this] { return stopping_; });
 }
 
-void TestServer::serve(int fd, int connection) {
+void TestServer::serve(Socket socket, int connection) {
   blockSigpipe();
   SslPtr ssl(SSL_new(ctx_.get()));
   std::string alpnOffered;
   SSL_set_app_data(ssl.get(), &alpnOffered);
-  SSL_set_fd(ssl.get(), fd);
+  SSL_set_fd(ssl.get(), static_cast<int>(native(socket)));
   if (SSL_accept(ssl.get()) != 1) {
     ERR_clear_error();
     std::lock_guard lock(mutex_);
@@ -219,7 +265,8 @@ void TestServer::serve(int fd, int connection) {
       if (options_.closeAfterHeaders) {
         // A reset rather than an orderly close, so that the writer fails at once.
         linger hard{1, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        ::setsockopt(native(socket), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&hard),
+                     sizeof hard);
         break;
       }
       Reply answer = handler_(request, index);
@@ -240,8 +287,8 @@ void TestServer::serve(int fd, int connection) {
   }
   ERR_clear_error();
   std::lock_guard lock(mutex_);
-  std::erase(openFds_, fd);
-  ::close(fd);
+  std::erase(openSockets_, socket);
+  closeSocket(socket);
 }
 
 }  // namespace secretsclient::testing

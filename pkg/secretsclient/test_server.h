@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -52,6 +53,9 @@ struct ServerOptions {
   bool closeAfterHeaders = false;           // reset the connection unread
 };
 
+/// A socket descriptor, or a Windows SOCKET; -1 when there is none.
+using Socket = std::intptr_t;
+
 class TestServer {
  public:
   using Handler = std::function<Reply(const ReceivedRequest&, int index)>;
@@ -65,19 +69,19 @@ class TestServer {
 
  private:
   void acceptLoop();
-  void serve(int fd, int connection);
+  void serve(Socket socket, int connection);
   bool pause(std::chrono::milliseconds delay);
 
   ServerOptions options_;
   Handler handler_;
   SslCtxPtr ctx_;
-  int listenFd_ = -1;
+  Socket listener_ = -1;
   int port_ = 0;
   std::mutex mutex_;
   std::condition_variable stopped_;
   bool stopping_ = false;
   std::vector<ReceivedRequest> requests_;
-  std::vector<int> openFds_;
+  std::vector<Socket> openSockets_;
   int handshakeFailures_ = 0;
   std::vector<std::thread> threads_;
   std::thread acceptor_;

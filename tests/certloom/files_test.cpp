@@ -1,13 +1,15 @@
 // certloom's failures, exit statuses and artifact files.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
+#include "tests/certloom/inspect.h"
 #include "tests/certloom/run.h"
+#include "tests/support/system_messages.h"
 
 namespace certloomtest {
 namespace {
 
 using Files = std::vector<std::string>;
+
+const std::string kExists = testsupport::FileExistsReason();
 
 // The shell's report of an action's error starts the output; the message comes
 // once more on the last line.
@@ -30,7 +32,7 @@ TEST(FailuresTest, LeafChecksRunInOrderAndWriteNothing) {
     std::string message;
   } cases[] = {
       {"CA file first", {"--ca", "missing.crt", "--ca-key", "text.key", "--ips", "1.2.3.04"},
-       "open missing.crt: No such file or directory"},
+       testsupport::MissingFileMessage("missing.crt")},
       {"CA key before the addresses", {"--ca", "ca.crt", "--ca-key", "text.key", "--ips", "1.2.3.04"},
        "file was not PEM or first block wasn't PRIVATE KEY"},
       {"key file given as the CA", {"--ca", "ca.key", "--ca-key", "ca.key", "--dns-names", "x"},
@@ -44,8 +46,10 @@ TEST(FailuresTest, LeafChecksRunInOrderAndWriteNothing) {
        "the CA private key does not match the public key of the CA certificate"},
       {"DNS name outside ASCII", {"--ca", "ca.crt", "--ca-key", "ca.key", "--dns-names", "b\xc3\xbc.example"},
        "DNS name \"b\xc3\xbc.example\" cannot be encoded as an IA5String"},
+#ifndef _WIN32  // A Windows command line is UTF-16: invalid UTF-8 cannot reach certloom there.
       {"common name not UTF-8", {"--ca", "ca.crt", "--ca-key", "ca.key", "--dns-names", "x", "--common-name=a\xff"},
        "common name \"a\\xff\" is not valid UTF-8"},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -57,8 +61,10 @@ TEST(FailuresTest, LeafChecksRunInOrderAndWriteNothing) {
   expectActionError(folder.certloom({"generate", "client-cert", "-n", "leaf", cn, "--ca", "other.crt",
                                      "--ca-key", "ca.key"}),
                     "the CA private key does not match the public key of the CA certificate");
+#ifndef _WIN32
   expectActionError(folder.certloom({"generate", "ca", "-n", "leaf", "--common-name", "\xc0\xaf"}),
                     "common name \"\\xc0\\xaf\" is not valid UTF-8");
+#endif
   EXPECT_EQ(folder.files().size(), 5u);
 }
 
@@ -71,22 +77,31 @@ TEST(FilesTest, CreationIsExclusive) {
 
   // A second run fails on ca.crt and leaves the first run's files alone.
   auto second = folder.certloom(again);
-  expectActionError(second, "open ca.crt: File exists");
+  expectActionError(second, "open ca.crt: " + kExists);
   EXPECT_EQ(testsupport::ReadFile(folder / "ca.crt"), crt);
   EXPECT_EQ(testsupport::ReadFile(folder / "ca.key"), key);
 
   // With only ca.key there, ca.crt is written and the run fails on ca.key.
   std::filesystem::remove(folder / "ca.crt");
-  expectActionError(folder.certloom(again), "open ca.key: File exists");
+  expectActionError(folder.certloom(again), "open ca.key: " + kExists);
   EXPECT_NE(testsupport::ReadFile(folder / "ca.crt"), crt);
   EXPECT_EQ(testsupport::ReadFile(folder / "ca.key"), key);
 
+  // A folder in the way of the key fails the run after the certificate is written.
+  std::filesystem::create_directory(folder / "f.key");
+  expectActionError(folder.certloom({"generate", "ca", "-n", "f", "--common-name", "x"}),
+                    "open f.key: " + kExists);
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "f.key"));
+  EXPECT_NE(LoadCert(folder / "f.crt"), nullptr);
+
+#ifndef _WIN32  // Windows links need a privilege that a test cannot count on.
   // A link at the target is not followed, dangling or not.
   std::filesystem::create_symlink("elsewhere.crt", folder / "l.crt");
   expectActionError(folder.certloom({"generate", "ca", "-n", "l", "--common-name", "x"}),
-                    "open l.crt: File exists");
+                    "open l.crt: " + kExists);
   EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere.crt"));
   EXPECT_FALSE(std::filesystem::exists(folder / "l.key"));
+#endif
 }
 
 TEST(FilesTest, OutputPaths) {
@@ -107,12 +122,23 @@ TEST(FilesTest, OutputPaths) {
     EXPECT_TRUE(std::filesystem::exists(folder / path)) << path;
   }
 
+  // Names outside ASCII are the UTF-8 of the command line on every system.
+  std::filesystem::create_directory(work / std::filesystem::path(u8"\u00e4rger"));
+  EXPECT_EQ(inWork({"--output-dir", "\xc3\xa4rger", "--name", "\xd0\xba\xd0\xbb"}).status, 0);
+  for (const char8_t* path : {u8"\u00e4rger/\u043a\u043b.crt", u8"\u00e4rger/\u043a\u043b.key"}) {
+    EXPECT_TRUE(std::filesystem::exists(work / std::filesystem::path(path)));
+  }
+
   auto missing = inWork({"--output-dir", "nowhere", "--name", "e"});
-  expectActionError(missing, "open nowhere/e.crt: No such file or directory");
+  expectActionError(missing, "open nowhere/e.crt: " + testsupport::NoSuchFolderReason());
   EXPECT_FALSE(std::filesystem::exists(work / "nowhere"));
 }
 
 TEST(FilesTest, FailedWriteLeavesTheCertificateFileOnly) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a write to a new file cannot be made to fail on Windows: it has no file size "
+                  "limit; CreationIsExclusive fails a run there after the certificate is written";
+#endif
   Folder folder;
   // No file may grow past 0 bytes; the signal for that is ignored, so write() fails.
   auto result = testsupport::Run(
@@ -125,6 +151,7 @@ TEST(FilesTest, FailedWriteLeavesTheCertificateFileOnly) {
 }
 
 TEST(FilesTest, FailedCloseIsReportedAndTheFileStays) {
+  SKIP_WITHOUT_FAULT_SHIM();
   Folder folder;
   // The key file's close fails after the data went out, as a delayed write error would.
   auto result = folder.certloom({"generate", "ca", "--name", "ca", "--common-name", "x"},
@@ -135,6 +162,7 @@ TEST(FilesTest, FailedCloseIsReportedAndTheFileStays) {
 }
 
 TEST(StopTest, FailuresOfTheRandomSourceAndKeyEncodingStopWithStatus2) {
+  SKIP_WITHOUT_FAULT_SHIM();
   Folder folder;
   MakeCa(folder);
   struct {

@@ -4,8 +4,9 @@
 #include <openssl/objects.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 
-#include <cstdio>
+#include "tests/support/process.h"
 
 namespace certloomtest {
 namespace {
@@ -35,11 +36,30 @@ std::string timeText(const ASN1_TIME* t) {
 void X509Free::operator()(X509* x) const { X509_free(x); }
 
 Cert LoadCert(const std::filesystem::path& path) {
-  FILE* file = std::fopen(path.c_str(), "r");
-  if (file == nullptr) return nullptr;
-  Cert cert(PEM_read_X509(file, nullptr, nullptr, nullptr));
-  std::fclose(file);
+  std::string pem = testsupport::ReadFile(path);
+  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  Cert cert(PEM_read_bio_X509(bio, nullptr, nullptr, nullptr));
+  BIO_free(bio);
   return cert;
+}
+
+std::string Verify(const std::filesystem::path& caFile, const std::filesystem::path& leafFile,
+                   int purpose, bool strict) {
+  Cert ca = LoadCert(caFile), leaf = LoadCert(leafFile);
+  if (!ca || !leaf) return "unreadable certificate";
+  X509_STORE* store = X509_STORE_new();
+  X509_STORE_add_cert(store, ca.get());
+  X509_STORE_CTX* context = X509_STORE_CTX_new();
+  X509_STORE_CTX_init(context, store, leaf.get(), nullptr);
+  if (purpose != 0) X509_STORE_CTX_set_purpose(context, purpose);
+  if (strict) X509_STORE_CTX_set_flags(context, X509_V_FLAG_X509_STRICT);
+  std::string result;
+  if (X509_verify_cert(context) != 1) {
+    result = X509_verify_cert_error_string(X509_STORE_CTX_get_error(context));
+  }
+  X509_STORE_CTX_free(context);
+  X509_STORE_free(store);
+  return result;
 }
 
 std::string Hex(std::string_view bytes) {

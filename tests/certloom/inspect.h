@@ -18,6 +18,12 @@ using Cert = std::unique_ptr<X509, X509Free>;
 /// The certificate of a PEM file (nullptr when it does not parse).
 Cert LoadCert(const std::filesystem::path& path);
 
+/// Verifies the leaf certificate of `leafFile` against the one trusted CA of
+/// `caFile`, for `purpose` (an X509_PURPOSE_* value, 0 for none) and with the
+/// strict checks of X.509 when `strict`: "" when it verifies, else the reason.
+std::string Verify(const std::filesystem::path& caFile, const std::filesystem::path& leafFile,
+                   int purpose = 0, bool strict = false);
+
 std::string Hex(std::string_view bytes);
 
 /// The parts of a certificate that the profiles fix, as hex DER or text.

@@ -1,8 +1,10 @@
-// What certloom writes, read back with OpenSSL: the key file, and each
-// profile's fields and encodings down to the DER.
+// What certloom writes, read back with the OpenSSL library: the key file, and
+// each profile's fields and encodings down to the DER.
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/x509.h>
-#include <sys/stat.h>
+#include <openssl/x509v3.h>
 
 #include "pkg/pki/pem.h"
 #include "tests/certloom/inspect.h"
@@ -25,10 +27,64 @@ std::string pointSki(const std::string& pointHex) {
   return Sha256Hex(bytes).substr(0, 40);
 }
 
-unsigned modeOf(const std::filesystem::path& path) {
-  struct stat s {};
-  ::stat(path.c_str(), &s);
-  return s.st_mode & 07777;
+// The key is its owner's alone and the certificate for all to read. Windows
+// has no permission bits: there both files are only not read-only.
+void expectAccess(const std::filesystem::path& path, unsigned posixMode) {
+  auto perms = std::filesystem::status(path).permissions();
+#ifdef _WIN32
+  (void)posixMode;
+  EXPECT_NE(perms & std::filesystem::perms::owner_write, std::filesystem::perms::none)
+      << path << " is read-only";
+#else
+  EXPECT_EQ(static_cast<unsigned>(perms), posixMode) << path;
+#endif
+}
+
+std::string pemOf(X509* cert, EVP_PKEY* key) {
+  BIO* bio = BIO_new(BIO_s_mem());
+  if (cert != nullptr) PEM_write_bio_X509(bio, cert);
+  if (key != nullptr) PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
+  char* data = nullptr;
+  long length = BIO_get_mem_data(bio, &data);
+  std::string pem(data, static_cast<std::size_t>(length));
+  BIO_free(bio);
+  return pem;
+}
+
+void addExtension(X509* cert, int nid, const char* value) {
+  X509V3_CTX context;
+  X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
+  X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
+  X509_add_ext(cert, extension, -1);
+  X509_EXTENSION_free(extension);
+}
+
+// A CA of another tool's making, self-signed with SHA-256 by a key on
+// `curve`: its subject's attributes in UTF8String, a subject key identifier
+// only when `withKeyId`; written as NAME.crt and an unencrypted NAME.key.
+void makeForeignCa(const Folder& folder, const std::string& name, const char* curve,
+                   const std::vector<std::pair<const char*, std::string>>& subject, bool withKeyId) {
+  EVP_PKEY* key = EVP_EC_gen(curve);
+  ASSERT_NE(key, nullptr) << curve;
+  X509* cert = X509_new();
+  X509_set_version(cert, X509_VERSION_3);
+  ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+  X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+  X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
+  X509_NAME* names = X509_get_subject_name(cert);
+  for (const auto& [field, value] : subject) {
+    X509_NAME_add_entry_by_txt(names, field, V_ASN1_UTF8STRING,
+                               reinterpret_cast<const unsigned char*>(value.c_str()), -1, -1, 0);
+  }
+  X509_set_issuer_name(cert, names);
+  X509_set_pubkey(cert, key);
+  addExtension(cert, NID_basic_constraints, "critical,CA:TRUE");
+  if (withKeyId) addExtension(cert, NID_subject_key_identifier, "hash");
+  X509_sign(cert, key, EVP_sha256());
+  testsupport::WriteFile(folder / (name + ".crt"), pemOf(cert, nullptr));
+  testsupport::WriteFile(folder / (name + ".key"), pemOf(nullptr, key));
+  X509_free(cert);
+  EVP_PKEY_free(key);
 }
 
 // The checks every certificate file of certloom passes.
@@ -38,8 +94,8 @@ void expectCommonForm(const Folder& folder, const std::string& name, const Field
   auto block = pki::FirstPemBlock(crt);
   ASSERT_TRUE(block);
   EXPECT_EQ(crt, pki::EncodePem("CERTIFICATE", block->bytes));
-  EXPECT_EQ(modeOf(folder / (name + ".crt")), 0644u);
-  EXPECT_EQ(modeOf(folder / (name + ".key")), 0600u);
+  expectAccess(folder / (name + ".crt"), 0644);
+  expectAccess(folder / (name + ".key"), 0600);
 
   std::string key = testsupport::ReadFile(folder / (name + ".key"));
   ASSERT_EQ(key.size(), 241u);
@@ -184,11 +240,7 @@ TEST(ProfilesTest, LeafNamedLikeItsCaHasNoAuthorityKeyId) {
 
 TEST(ProfilesTest, ForeignCaOnP384WithoutSubjectKeyId) {
   Folder folder;
-  // A CA of openssl's making: P-384, two attributes in UTF8String, no key identifiers.
-  folder.openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-384", "-nodes",
-                  "-keyout", "big.key", "-out", "big.crt", "-subj", "/CN=Big CA/O=Example",
-                  "-days", "1", "-addext", "subjectKeyIdentifier=none", "-addext",
-                  "authorityKeyIdentifier=none"});
+  makeForeignCa(folder, "big", "P-384", {{"CN", "Big CA"}, {"O", "Example"}}, false);
   auto result = folder.certloom({"generate", "server-cert", "--name", "s", "--ca", "big.crt",
                                  "--ca-key", "big.key", "--common-name", "s", "--ips", "::1"});
   ASSERT_EQ(result.status, 0) << result.err;
@@ -205,7 +257,7 @@ TEST(ProfilesTest, ForeignCaOnP384WithoutSubjectKeyId) {
                 "keyUsage! 03020780", "extendedKeyUsage 300a06082b06010505070301",
                 "basicConstraints! 3000",
                 "subjectAltName 30128710" "00000000000000000000000000000001"}));
-  folder.openssl({"verify", "-CAfile", "big.crt", "-purpose", "sslserver", "s.crt"});
+  EXPECT_EQ(Verify(folder / "big.crt", folder / "s.crt", X509_PURPOSE_SSL_SERVER), "");
 }
 
 TEST(ProfilesTest, SignatureAlgorithmFollowsTheCurveOfTheCaKey) {
@@ -220,9 +272,7 @@ TEST(ProfilesTest, SignatureAlgorithmFollowsTheCurveOfTheCaKey) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.curve);
     std::string name = c.curve;
-    folder.openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt",
-                    std::string("ec_paramgen_curve:") + c.curve, "-nodes", "-keyout", name + ".key",
-                    "-out", name + ".crt", "-subj", "/CN=" + name, "-days", "1"});
+    makeForeignCa(folder, name, c.curve, {{"CN", name}}, true);
     auto result = folder.certloom({"generate", "client-cert", "--name", "leaf" + name, "--ca",
                                    name + ".crt", "--ca-key", name + ".key", "--common-name", "c"});
     ASSERT_EQ(result.status, 0) << result.err;
@@ -232,11 +282,14 @@ TEST(ProfilesTest, SignatureAlgorithmFollowsTheCurveOfTheCaKey) {
     EXPECT_EQ(f.tbsSignatureAlgorithm, c.algorithm);
     EXPECT_EQ(f.outerSignatureAlgorithm, c.algorithm);
     EXPECT_EQ(f.publicKeyInfoPrefix, kP256KeyInfo);
-    folder.openssl({"verify", "-CAfile", name + ".crt", "-purpose", "sslclient", "leaf" + name + ".crt"});
+    EXPECT_EQ(Verify(folder / (name + ".crt"), folder / ("leaf" + name + ".crt"),
+                     X509_PURPOSE_SSL_CLIENT),
+              "");
   }
 }
 
 TEST(ProfilesTest, SerialDrawOfTheLimitIsRejectedAndZeroIsKept) {
+  SKIP_WITHOUT_FAULT_SHIM();
   Folder folder;
   // The first draw reads all one bits, which is 2^63 - 1 once the top bit is
   // cleared; the draw after it reads zeros.
@@ -246,7 +299,7 @@ TEST(ProfilesTest, SerialDrawOfTheLimitIsRejectedAndZeroIsKept) {
   auto cert = LoadCert(folder / "ca.crt");
   ASSERT_TRUE(cert);
   EXPECT_EQ(Inspect(cert.get()).serial, "020100");
-  folder.openssl({"verify", "-CAfile", "ca.crt", "ca.crt"});
+  EXPECT_EQ(Verify(folder / "ca.crt", folder / "ca.crt"), "");
 }
 
 TEST(ProfilesTest, LeavesVerifyAgainstTheCaForTheirPurpose) {
@@ -261,13 +314,12 @@ TEST(ProfilesTest, LeavesVerifyAgainstTheCaForTheirPurpose) {
                              "localhost"})
                 .status,
             0);
-  folder.openssl({"verify", "-x509_strict", "-CAfile", "ca.crt", "-purpose", "sslclient", "client.crt"});
-  folder.openssl({"verify", "-x509_strict", "-CAfile", "ca.crt", "-purpose", "sslserver", "server.crt"});
+  const auto ca = folder / "ca.crt", client = folder / "client.crt", server = folder / "server.crt";
+  EXPECT_EQ(Verify(ca, client, X509_PURPOSE_SSL_CLIENT, true), "");
+  EXPECT_EQ(Verify(ca, server, X509_PURPOSE_SSL_SERVER, true), "");
   // Each leaf is refused for the other purpose.
-  auto wrong = testsupport::Run("/usr/bin/openssl",
-                                {"verify", "-CAfile", "ca.crt", "-purpose", "sslserver", "client.crt"},
-                                In(folder.dir.path()));
-  EXPECT_NE(wrong.status, 0);
+  EXPECT_EQ(Verify(ca, client, X509_PURPOSE_SSL_SERVER), "unsuitable certificate purpose");
+  EXPECT_EQ(Verify(ca, server, X509_PURPOSE_SSL_CLIENT), "unsuitable certificate purpose");
 }
 
 }  // namespace

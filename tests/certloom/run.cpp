@@ -19,14 +19,17 @@ std::map<std::string, std::string> ChildEnv(const std::map<std::string, std::str
   return env;
 }
 
-#ifdef FAULT_SHIM
 std::map<std::string, std::string> FaultEnv(const std::string& fault) {
+#ifdef FAULT_SHIM
   // The shim comes ahead of the sanitizer runtime, which would otherwise refuse to start.
   return {{"LD_PRELOAD", FAULT_SHIM},
           {"ASAN_OPTIONS", "verify_asan_link_order=0"},
           {"CERTLOOM_FAULT", fault}};
-}
+#else
+  ADD_FAILURE() << "this build has no fault shim to select " << fault;
+  return {};
 #endif
+}
 
 testsupport::RunOptions In(const std::filesystem::path& cwd, std::optional<std::string> stdinText,
                            const std::map<std::string, std::string>& env) {
@@ -46,12 +49,6 @@ Folder::Folder() {
 testsupport::RunResult Folder::certloom(const std::vector<std::string>& args,
                                         const std::map<std::string, std::string>& env) const {
   return testsupport::Run(CERTLOOM_BIN, args, In(dir.path(), std::nullopt, env));
-}
-
-testsupport::RunResult Folder::openssl(const std::vector<std::string>& args) const {
-  auto result = testsupport::Run("/usr/bin/openssl", args, In(dir.path()));
-  EXPECT_EQ(result.status, 0) << result.err;
-  return result;
 }
 
 std::vector<std::string> Folder::files() const {

@@ -23,7 +23,13 @@ struct Step {
 };
 
 TEST_F(Commands, SessionAgainstTheService) {
-  const std::string odd = "\xfb\xff\xbf";  // standard base64 "+/+/"
+  // A key whose standard base64 has "+" and "/". A Windows command line carries
+  // only valid UTF-8, so there it is U+FFFF.
+#ifdef _WIN32
+  const std::string odd = "\xef\xbf\xbf", oddWire = "77-_";
+#else
+  const std::string odd = "\xfb\xff\xbf", oddWire = "-_-_";
+#endif
   const std::vector<Step> steps = {
       {{{"set", "k", "v"}, "", "", 0}, "PUT aw 200", "k", "v"},
       {{{"get", "k"}, "v\n", "", 0}, "GET aw 200", {}, {}},
@@ -31,7 +37,7 @@ TEST_F(Commands, SessionAgainstTheService) {
       {{{"get", "k"}, "a<b>&c\"\n\n", "", 0}, "GET aw 200", {}, {}},
       {{{"set", "", ""}, "", "", 0}, "PUT  200", "", ""},
       {{{"get", ""}, "\n", "", 0}, "GET  200", {}, {}},
-      {{{"set", odd, "x"}, "", "", 0}, "PUT -_-_ 200", odd, "x"},
+      {{{"set", odd, "x"}, "", "", 0}, "PUT " + oddWire + " 200", odd, "x"},
       {{{"get", "--", "-odd"}, "", errorReport("get", "request did not succeed"), 1},
        "GET LW9kZA 404", {}, {}},
       {{{"del", "k"}, "", "", 0}, "DELETE aw 200", "k", std::nullopt},
@@ -73,8 +79,7 @@ TEST_F(Commands, SessionAgainstTheService) {
 // nothing on standard error, before a value file is read and before any
 // request; a command line the shell rejects never gets that far.
 TEST_F(Commands, ClientFailureIsAStop) {
-  fs::copy_file(pki() / "client.crt", configFolder() / "client.key",
-                fs::copy_options::overwrite_existing);
+  testsupport::WriteFile(configFolder() / "client.key", testsupport::ReadFile(pki() / "client.crt"));
   const std::string stop =
       "could not load client cert/key: tls: found a certificate rather than a key in the PEM "
       "for the private key\n";
@@ -90,6 +95,9 @@ TEST_F(Commands, ClientFailureIsAStop) {
 
 // A result that cannot be written must not end the run as a success.
 TEST_F(Commands, LostOutputIsAnError) {
+  // The host's full device; under Wine the host's root folder is the drive the
+  // binaries are on, and writing there fails as a full disk does on Windows.
+  const fs::path fullDevice = fs::path(KEYVANE_BIN).root_name().string() + "/dev/full";
   expectTranscript({{"set", "s", "v"}, "", "", 0});
   expectTranscript({{"set-array", "a", "-v", "x"}, "", "", 0});
   expectTranscript({{"set-map", "m", "-v", "k=v"}, "", "", 0});
@@ -97,7 +105,7 @@ TEST_F(Commands, LostOutputIsAnError) {
     const std::string key = std::string(command) == "get" ? "s"
                             : std::string(command) == "get-array" ? "a" : "m";
     testsupport::RunOptions full;
-    full.stdoutFile = "/dev/full";
+    full.stdoutFile = fullDevice;
     auto result = run({command, key}, full);
     EXPECT_EQ(result.err, errorReport(command, "writing result: No space left on device"));
     EXPECT_EQ(result.status, 1) << command;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/keyvane/fixture.h"
+#include "tests/support/system_messages.h"
 
 namespace keyvanetest {
 namespace {
@@ -45,33 +46,45 @@ class Configuration : public KeyvaneTest {
 
 TEST_F(Configuration, MissingConfigFileStopsEveryCommandLine) {
   fs::remove(configFolder() / "config.yaml");
-  expectStopOnEveryCommandLine(
-      "reading config file: open {cfg}/config.yaml: No such file or directory");
+  expectStopOnEveryCommandLine("reading config file: " + testsupport::MissingFileMessage("{cfg}/config.yaml"));
 }
 
 TEST_F(Configuration, ConfigFileThatIsAFolder) {
   fs::remove(configFolder() / "config.yaml");
   fs::create_directory(configFolder() / "config.yaml");
-  expectTranscript({{"--help"}, "reading config file: read {cfg}/config.yaml: Is a directory\n",
-                    "", 1});
+  expectTranscript(
+      {{"--help"}, "reading config file: " + testsupport::FolderAsFileMessage("{cfg}/config.yaml") + "\n", "", 1});
 }
 
 TEST_F(Configuration, NoConfigurationDirectory) {
   testsupport::RunOptions options;
+#ifdef _WIN32
+  // Only AppData names the folder on Windows: the POSIX variables are no way out.
+  const std::string home = configFolder().parent_path().string();
+  options.env = {{"XDG_CONFIG_HOME", home}, {"HOME", home}, {"TZ", "UTC"}};
+  const std::string message = "%AppData% is not defined";
+#else
   options.env = {{"XDG_CONFIG_HOME", ""}, {"TZ", "UTC"}};
+  const std::string message = "no configuration folder: set XDG_CONFIG_HOME or HOME";
+#endif
   auto result = run({"--help"}, options);
-  EXPECT_EQ(result.out,
-            "determining user config dir: no configuration folder: set XDG_CONFIG_HOME or HOME\n");
+  EXPECT_EQ(result.out, "determining user config dir: " + message + "\n");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 1);
 }
 
 TEST_F(Configuration, HomeConfigWhenXdgIsUnset) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows takes the configuration folder from AppData alone, not from "
+                  "XDG_CONFIG_HOME or HOME.";
+#endif
   testsupport::RunOptions options;
   options.env = {{"HOME", work().string()}, {"TZ", "UTC"}};
   auto result = run({}, options);
-  EXPECT_EQ(result.out, "reading config file: open " + work().string() +
-                            "/.config/keyvane/config.yaml: No such file or directory\n");
+  EXPECT_EQ(result.out, "reading config file: " +
+                            testsupport::MissingFileMessage(work().string() +
+                                                            "/.config/keyvane/config.yaml") +
+                            "\n");
   EXPECT_EQ(result.status, 1);
 }
 
@@ -142,7 +155,7 @@ TEST_F(Configuration, FolderAsCaFilePassesUntilTheClientIsBuilt) {
   fs::remove(configFolder() / "ca.crt");
   fs::create_directory(configFolder() / "ca.crt");
   expectTranscript({{"--help"}, kRootHelp, "", 0});
-  expectTranscript({{"get", "k"}, "read {cfg}/ca.crt: Is a directory\n", "", 1});
+  expectTranscript({{"get", "k"}, testsupport::FolderAsFileMessage("{cfg}/ca.crt") + "\n", "", 1});
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ void KeyvaneTest::writeConfig(const std::string& text) const {
 }
 
 std::string KeyvaneTest::expand(std::string text) const {
-  replaceAll(text, "{cfg}", configFolder().string());
+  replaceAll(text, "{cfg}", configFolderText());
   replaceAll(text, "{work}", work().string());
   return text;
 }
@@ -77,9 +77,13 @@ std::string KeyvaneTest::expand(std::string text) const {
 testsupport::RunResult KeyvaneTest::run(const std::vector<std::string>& args,
                                         testsupport::RunOptions options) const {
   if (options.env.empty()) {
+#ifdef _WIN32
+    options.env = {{"AppData", home_.path().string()}, {"TZ", "UTC"}};
+#else
     options.env = {{"XDG_CONFIG_HOME", home_.path().string()},
                    {"HOME", home_.path().string()},
                    {"TZ", "UTC"}};
+#endif
   }
   if (options.cwd.empty()) options.cwd = work();
   return testsupport::Run(KEYVANE_BIN, args, options);

@@ -1,5 +1,6 @@
 // A keyvane run in a controlled world: a configuration folder in a temporary
-// XDG_CONFIG_HOME, PKI made by certloom, and the dev server as the service.
+// user configuration folder (XDG_CONFIG_HOME, on Windows AppData), PKI made by
+// certloom, and the dev server as the service.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,7 +18,8 @@ namespace keyvanetest {
 namespace fs = std::filesystem;
 
 /// One whole run: command line, both streams and the exit status. In the
-/// expected texts "{cfg}" stands for the configuration folder, "{work}" for
+/// expected texts "{cfg}" stands for the configuration folder as keyvane
+/// writes it (joined with "/" on every system), "{work}" for
 /// the working directory, and "{any}" for any text within one line (the
 /// wording of messages that come from libraries).
 struct Transcript {
@@ -47,6 +49,7 @@ class KeyvaneTest : public testing::Test {
   std::optional<std::string> stored(const std::string& wireKey) const;
 
   fs::path configFolder() const { return home_.path() / "keyvane"; }
+  std::string configFolderText() const { return home_.path().string() + "/keyvane"; }
   fs::path work() const { return work_.path(); }
   void writeConfig(const std::string& text) const;
   std::string expand(std::string text) const;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/keyvane/fixture.h"
+#include "tests/support/system_messages.h"
 
 namespace keyvanetest {
 namespace {
@@ -61,9 +62,9 @@ TEST_F(ValueFiles, Array) {
           {{"-f", "value.json"}, "[\"a\"] []", "", "reading value from array file: {any}"},
           {{"-f", "value.json"}, "", "", "reading value from array file: {any}"},
           {{"-f", "missing.json"}, "", "",
-           "reading array value file: open missing.json: No such file or directory"},
+           "reading array value file: " + testsupport::MissingFileMessage("missing.json")},
           {{"-f", "folder.json"}, "", "",
-           "reading array value file: read folder.json: Is a directory"},
+           "reading array value file: " + testsupport::FolderAsFileMessage("folder.json")},
       });
 }
 
@@ -82,8 +83,7 @@ TEST_F(ValueFiles, Map) {
           {{"-f", "value.json"}, R"({"a": 1})", "", "reading value from map file: {any}"},
           {{"-f", "value.json"}, R"(["a"])", "", "reading value from map file: {any}"},
           {{"-f", "value.json"}, R"({"a": "b"},)", "", "reading value from map file: {any}"},
-          {{"-f", "missing.json"}, "", "",
-           "reading map value file: open missing.json: No such file or directory"},
+          {{"-f", "missing.json"}, "", "", "reading map value file: " + testsupport::MissingFileMessage("missing.json")},
       });
 }
 

@@ -46,6 +46,13 @@ class TempDir {
 /// Sets a variable of this process's environment, or removes it (nullopt).
 void SetEnv(const std::string& name, const std::optional<std::string>& value);
 
+/// Sets TZ, or removes it (nullopt), and makes this process's local time follow it.
+void UseTimeZone(const std::optional<std::string>& zone);
+/// Central European time with its summer time, as TZ names it here. Windows'
+/// C runtime knows no zone database and moves the clocks by the US rules, so
+/// a test there must pick dates on which both rules agree.
+extern const char* const kBerlinTimeZone;
+
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& data);
 

@@ -107,6 +107,13 @@ void SetEnv(const std::string& name, const std::optional<std::string>& value) {
   }
 }
 
+const char* const kBerlinTimeZone = "Europe/Berlin";
+
+void UseTimeZone(const std::optional<std::string>& zone) {
+  SetEnv("TZ", zone);
+  tzset();
+}
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "mtls-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

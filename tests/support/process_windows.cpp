@@ -165,6 +165,13 @@ void SetEnv(const std::string& name, const std::optional<std::string>& value) {
                           value ? base::Widen(*value).c_str() : nullptr);
 }
 
+const char* const kBerlinTimeZone = "CET-1CEST";
+
+void UseTimeZone(const std::optional<std::string>& zone) {
+  SetEnv("TZ", zone);
+  _tzset();
+}
+
 TempDir::TempDir() {
   std::random_device random;
   for (;;) {

@@ -1,7 +1,11 @@
-// The dev server run as a subprocess, spoken to over real mutual TLS by curl
-// and openssl s_client.
+// The dev server run as a subprocess, spoken to over real mutual TLS on
+// loopback with PKI made by certloom.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#ifndef _WIN32
+#include <csignal>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -22,49 +26,75 @@ using testsupport::RunResult;
 using testsupport::TempDir;
 
 const fs::path kServer = DEVSERVER_BIN;
-const fs::path kOpenSsl = "/usr/bin/openssl";
-const fs::path kCurl = "/usr/bin/curl";
-
-void mustRun(const fs::path& program, const std::vector<std::string>& args) {
-  RunResult result = testsupport::Run(program, args);
-  ASSERT_EQ(result.status, 0) << program << ": " << result.err;
-}
+const fs::path kCertloom = CERTLOOM_BIN;
 
 // A CA with a server and a client certificate, plus a client certificate
 // from a second CA that the server does not trust.
 class Pki {
  public:
   Pki() {
-    makeCa("ca");
-    makeLeaf("server", "ca", "subjectAltName=DNS:localhost,IP:127.0.0.1\n");
-    makeLeaf("client", "ca", "extendedKeyUsage=clientAuth\n");
-    makeCa("other-ca");
-    makeLeaf("stranger", "other-ca", "extendedKeyUsage=clientAuth\n");
+    certloom({"generate", "ca", "--name", "ca", "--common-name", "ca"});
+    certloom({"generate", "server-cert", "--name", "server", "--common-name", "server",
+              "--dns-names", "localhost", "--ips", "127.0.0.1", "--ca", file("ca.crt").string(),
+              "--ca-key", file("ca.key").string()});
+    certloom({"generate", "client-cert", "--name", "client", "--common-name", "client", "--ca",
+              file("ca.crt").string(), "--ca-key", file("ca.key").string()});
+    certloom({"generate", "ca", "--name", "other-ca", "--common-name", "other-ca"});
+    certloom({"generate", "client-cert", "--name", "stranger", "--common-name", "stranger",
+              "--ca", file("other-ca.crt").string(), "--ca-key", file("other-ca.key").string()});
   }
   fs::path file(const std::string& name) const { return dir_.path() / name; }
 
  private:
-  void makeCa(const std::string& name) {
-    mustRun(kOpenSsl, {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
-                       "-nodes", "-keyout", file(name + ".key"), "-out", file(name + ".crt"),
-                       "-subj", "/CN=" + name, "-days", "2"});
-  }
-  void makeLeaf(const std::string& name, const std::string& ca, const std::string& extensions) {
-    testsupport::WriteFile(file(name + ".ext"), extensions);
-    mustRun(kOpenSsl, {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
-                       "-keyout", file(name + ".key"), "-out", file(name + ".csr"), "-subj",
-                       "/CN=" + name});
-    mustRun(kOpenSsl, {"x509", "-req", "-in", file(name + ".csr"), "-CA", file(ca + ".crt"),
-                       "-CAkey", file(ca + ".key"), "-set_serial", std::to_string(++serial_),
-                       "-days", "2", "-extfile", file(name + ".ext"), "-out",
-                       file(name + ".crt")});
+  void certloom(std::vector<std::string> args) {
+    args.insert(args.end(), {"--output-dir", dir_.path().string()});
+    RunResult result = testsupport::Run(kCertloom, args);
+    ASSERT_EQ(result.status, 0) << result.err;
   }
   TempDir dir_;
-  int serial_ = 1;
 };
 
+// One TLS connection to 127.0.0.1:port whose server must show a certificate
+// for that address from ca.crt; the client shows the pair `client`.crt/.key,
+// none when `client` is empty. Sends `bytes` and gives what came back until
+// the server closed the connection, nothing when the handshake failed. With
+// `untilServerCloses` false the client closes as soon as it has sent all.
+std::string tlsExchange(const Pki& pki, int port, const std::string& client,
+                        const std::string& bytes, bool untilServerCloses) {
+#ifndef _WIN32
+  std::signal(SIGPIPE, SIG_IGN);  // a server that hangs up fails the write instead
+#endif
+  std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_client_method()),
+                                                            SSL_CTX_free);
+  SSL_CTX* ctx = context.get();
+  SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+  EXPECT_EQ(SSL_CTX_load_verify_file(ctx, pki.file("ca.crt").string().c_str()), 1);
+  if (!client.empty()) {
+    EXPECT_EQ(SSL_CTX_use_certificate_file(ctx, pki.file(client + ".crt").string().c_str(),
+                                           SSL_FILETYPE_PEM), 1);
+    EXPECT_EQ(SSL_CTX_use_PrivateKey_file(ctx, pki.file(client + ".key").string().c_str(),
+                                          SSL_FILETYPE_PEM), 1);
+  }
+  std::unique_ptr<SSL, decltype(&SSL_free)> connection(SSL_new(ctx), SSL_free);
+  SSL* ssl = connection.get();
+  X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), "127.0.0.1");
+  BIO* socket = BIO_new_connect(("127.0.0.1:" + std::to_string(port)).c_str());
+  SSL_set_bio(ssl, socket, socket);
+  if (SSL_connect(ssl) != 1) return "";
+  std::size_t written = 0;
+  if (!bytes.empty() && SSL_write_ex(ssl, bytes.data(), bytes.size(), &written) != 1) return "";
+  if (!untilServerCloses) {
+    SSL_shutdown(ssl);
+    return "";
+  }
+  std::string answer;
+  char buffer[16384];
+  std::size_t n = 0;
+  while (SSL_read_ex(ssl, buffer, sizeof buffer, &n) == 1) answer.append(buffer, n);
+  return answer;
+}
+
 struct Reply {
-  int curlStatus;
   std::string code;  // the HTTP status, "000" when there was no answer
   std::string body;
 };
@@ -80,24 +110,19 @@ class DevServerTest : public testing::Test {
         dataDir});
   }
 
-  // One request with curl; `client` names the certificate pair, empty for none.
+  // One request on a connection of its own; `client` names the certificate
+  // pair, empty for none.
   Reply request(const DevServer& server, const std::string& method, const std::string& query,
                 const std::optional<std::string>& body = std::nullopt,
                 const std::string& client = "client") {
-    std::vector<std::string> args = {"-sS", "--cacert", pki_->file("ca.crt"), "-X", method, "-o",
-                                     tmp_.path() / "body", "-w", "%{http_code}"};
-    if (!client.empty()) {
-      args.insert(args.end(), {"--cert", pki_->file(client + ".crt"), "--key",
-                               pki_->file(client + ".key")});
-    }
-    if (body) {
-      testsupport::WriteFile(tmp_.path() / "upload", *body);
-      args.insert(args.end(), {"--data-binary", "@" + (tmp_.path() / "upload").string()});
-    }
-    fs::remove(tmp_.path() / "body");
-    args.push_back(server.baseUrl() + query);
-    RunResult result = testsupport::Run(kCurl, args);
-    return {result.status, result.out, testsupport::ReadFile(tmp_.path() / "body")};
+    std::string message = method + " /" + query + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    if (body) message += "Content-Length: " + std::to_string(body->size()) + "\r\n";
+    message += "Connection: close\r\n\r\n" + body.value_or("");
+    std::string answer = tlsExchange(*pki_, server.port(), client, message, true);
+    const std::string statusLine = "HTTP/1.1 ";
+    auto headersEnd = answer.find("\r\n\r\n");
+    if (!answer.starts_with(statusLine) || headersEnd == std::string::npos) return {"000", ""};
+    return {answer.substr(statusLine.size(), 3), answer.substr(headersEnd + 4)};
   }
 
   // Sends raw bytes over one mutual-TLS connection and gives what came back.
@@ -105,14 +130,7 @@ class DevServerTest : public testing::Test {
   // it has sent everything.
   std::string rawExchange(const DevServer& server, const std::string& bytes,
                           bool untilServerCloses = true) {
-    std::vector<std::string> args = {"s_client", "-quiet", "-connect",
-                                     "127.0.0.1:" + std::to_string(server.port()), "-CAfile",
-                                     pki_->file("ca.crt"), "-cert", pki_->file("client.crt"),
-                                     "-key", pki_->file("client.key"), "-verify_return_error"};
-    if (!untilServerCloses) args.push_back("-no_ign_eof");
-    testsupport::RunOptions options;
-    options.stdinText = bytes;
-    return testsupport::Run(kOpenSsl, args, options).out;
+    return tlsExchange(*pki_, server.port(), "client", bytes, untilServerCloses);
   }
 
   static std::unique_ptr<Pki> pki_;
@@ -187,9 +205,7 @@ TEST_F(DevServerTest, RefusesRequestsWithoutOneValidKey) {
 TEST_F(DevServerTest, RequiresAClientCertificateFromTheCa) {
   auto server = start();
   for (const char* client : {"", "stranger"}) {
-    Reply reply = request(*server, "PUT", "?key=YQ", "v", client);
-    EXPECT_NE(reply.curlStatus, 0) << client;
-    EXPECT_EQ(reply.code, "000") << client;
+    EXPECT_EQ(request(*server, "PUT", "?key=YQ", "v", client).code, "000") << client;
   }
   EXPECT_EQ(server->log(), "") << "a refused client reached the request handler";
   EXPECT_EQ(request(*server, "GET", "?key=YQ").code, "404");
@@ -236,15 +252,23 @@ TEST_F(DevServerTest, AnswersMalformedRequestsAndGoesOn) {
   EXPECT_EQ(server->stop(), 0);
 }
 
-mode_t modeOf(const fs::path& path) {
-  struct stat status {};
-  EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
-  return status.st_mode & 07777;
+// The permission bits of a file or folder, which must not be a link. Windows
+// has none to check: there every file counts as private (0600), every folder
+// as 0700.
+unsigned modeOf(const fs::path& path) {
+  fs::file_status status = fs::symlink_status(path);
+  EXPECT_TRUE(fs::exists(status)) << path;
+  EXPECT_FALSE(fs::is_symlink(status)) << path;
+#ifdef _WIN32
+  return fs::is_directory(status) ? 0700u : 0600u;
+#else
+  return static_cast<unsigned>(status.permissions());
+#endif
 }
 
 std::vector<std::string> namesIn(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -280,11 +304,15 @@ TEST_F(DevServerTest, KeepsOnePrivateFilePerKeyInTheDataDir) {
 }
 
 TEST_F(DevServerTest, RefusesADataDirOpenToOthers) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows folders have access lists, not permission bits for others";
+#endif
   fs::path data = tmp_.path() / "shared";
   fs::create_directory(data);
   fs::permissions(data, fs::perms(0755));
-  RunResult result = testsupport::Run(kServer, {"--ca", pki_->file("ca.crt"), "--cert", pki_->file("server.crt"),
-                                   "--key", pki_->file("server.key"), "--data-dir", data});
+  RunResult result = testsupport::Run(
+      kServer, {"--ca", pki_->file("ca.crt").string(), "--cert", pki_->file("server.crt").string(),
+                "--key", pki_->file("server.key").string(), "--data-dir", data.string()});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_NE(result.err.find("is open to other users"), std::string::npos) << result.err;
@@ -308,7 +336,8 @@ TEST_F(DevServerTest, ReportsUnusableTlsFiles) {
        "--key " + pki_->file("client.key").string() + ": "},
   };
   for (const auto& c : cases) {
-    RunResult result = testsupport::Run(kServer, {"--ca", c.ca, "--cert", c.cert, "--key", c.key});
+    RunResult result = testsupport::Run(
+        kServer, {"--ca", c.ca.string(), "--cert", c.cert.string(), "--key", c.key.string()});
     EXPECT_EQ(result.status, 1) << c.message;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "");

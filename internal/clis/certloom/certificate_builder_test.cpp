@@ -56,8 +56,7 @@ TEST(CertificateBuilderTest, TimesSwitchToGeneralizedTimeOutside1950To2049) {
 
 // The whole `generate ca` action with a fixed clock in a zone with summer time.
 TEST(CertificateBuilderTest, CaActionUsesTheLocalCalendarAndTheInjectedClock) {
-  ::setenv("TZ", "Europe/Berlin", 1);
-  ::tzset();
+  testsupport::UseTimeZone(testsupport::kBerlinTimeZone);
   testsupport::TempDir dir;
   struct {
     std::string name;
@@ -81,8 +80,7 @@ TEST(CertificateBuilderTest, CaActionUsesTheLocalCalendarAndTheInjectedClock) {
     EXPECT_EQ(timeText(X509_get0_notAfter(cert->get())), c.notAfter);
   }
   actionClock() = systemClock();
-  ::unsetenv("TZ");
-  ::tzset();
+  testsupport::UseTimeZone(std::nullopt);
 }
 
 }  // namespace

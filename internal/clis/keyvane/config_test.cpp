@@ -7,6 +7,7 @@
 
 #include "internal/clis/keyvane/config_yaml.h"
 #include "tests/support/process.h"
+#include "tests/support/system_messages.h"
 
 namespace keyvane {
 namespace {
@@ -81,13 +82,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "yaml: line 2: invalid leading UTF-8 octet"}),
     [](const testing::TestParamInfo<YamlCase>& info) { return info.param.name; });
 
+#ifdef _WIN32
+const char* const kConfigHomeVariable = "AppData";
+#else
+const char* const kConfigHomeVariable = "XDG_CONFIG_HOME";
+#endif
+
 // A configuration directory with a keyvane folder in it, and the environment
-// that points at it.
+// that points at it. `f` is the folder as keyvane writes it, joined with "/".
 class LoadConfig : public testing::Test {
  protected:
   testsupport::TempDir dir;
   fs::path folder = dir.path() / "keyvane";
-  std::map<std::string, std::string> vars{{"XDG_CONFIG_HOME", dir.path().string()}};
+  std::string f = dir.path().string() + "/keyvane";
+  std::map<std::string, std::string> vars{{kConfigHomeVariable, dir.path().string()}};
 
   void SetUp() override { fs::create_directory(folder); }
 
@@ -113,12 +121,11 @@ class LoadConfig : public testing::Test {
 };
 
 TEST_F(LoadConfig, DefaultsAreTheFolderFilesJoinedWithForwardSlashes) {
-  vars["XDG_CONFIG_HOME"] = dir.path().string() + "//./";
+  vars[kConfigHomeVariable] = dir.path().string() + "//./";
   writeConfig("api-base: https://h\n");
   writeDefaultFiles();
   auto got = loadConfig(env());
   ASSERT_TRUE(got) << got.error().message();
-  const std::string f = folder.string();
   EXPECT_EQ(got->APIBase, "https://h");
   EXPECT_EQ(got->CA, f + "/ca.crt");
   EXPECT_EQ(got->ClientCert, f + "/client.crt");
@@ -139,20 +146,23 @@ TEST_F(LoadConfig, GivenPathsAreUsedAsWrittenAndADirectoryPasses) {
 }
 
 TEST_F(LoadConfig, ConfigurationDirectoryFromHomeWhenXdgIsEmpty) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows takes the configuration folder from AppData alone";
+#endif
   vars = {{"XDG_CONFIG_HOME", ""}, {"HOME", dir.path().string()}};
-  EXPECT_EQ(load(), "reading config file: open " + dir.path().string() +
-                        "/.config/keyvane/config.yaml: No such file or directory");
+  EXPECT_EQ(load(), "reading config file: " + testsupport::MissingFileMessage(
+                                                  dir.path().string() +
+                                                  "/.config/keyvane/config.yaml"));
   vars = {};
   EXPECT_EQ(load(), "determining user config dir: no configuration folder: set XDG_CONFIG_HOME "
                     "or HOME");
 }
 
 TEST_F(LoadConfig, UnreadableConfigFile) {
-  EXPECT_EQ(load(), "reading config file: open " + folder.string() +
-                        "/config.yaml: No such file or directory");
+  EXPECT_EQ(load(), "reading config file: " + testsupport::MissingFileMessage(f + "/config.yaml"));
   fs::create_directory(folder / "config.yaml");
-  EXPECT_EQ(load(), "reading config file: read " + folder.string() +
-                        "/config.yaml: Is a directory");
+  EXPECT_EQ(load(),
+            "reading config file: " + testsupport::FolderAsFileMessage(f + "/config.yaml"));
 }
 
 TEST_F(LoadConfig, ParseFailureIsWrapped) {
@@ -164,7 +174,6 @@ TEST_F(LoadConfig, ParseFailureIsWrapped) {
 // The checks run in the order api base, CA, client certificate, client key,
 // and the first failure is the one reported.
 TEST_F(LoadConfig, ChecksInOrder) {
-  const std::string f = folder.string();
   struct Step {
     std::string config;
     std::vector<const char*> present;
@@ -204,8 +213,8 @@ TEST_F(LoadConfig, MustLoadConfigStopsWithTheMessage) {
     mustLoadConfig(env());
     FAIL() << "no stop";
   } catch (const base::Stop& stop) {
-    EXPECT_EQ(stop.error().message(), "reading config file: open " + folder.string() +
-                                          "/config.yaml: No such file or directory");
+    EXPECT_EQ(stop.error().message(),
+              "reading config file: " + testsupport::MissingFileMessage(f + "/config.yaml"));
   }
 }
 

@@ -1,0 +1,99 @@
+#include "internal/base/file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/process.h"
+#include "tests/support/system_messages.h"
+
+namespace base {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A path as the programs hold it: UTF-8 on every system.
+std::string utf8(const fs::path& path) {
+  std::u8string text = path.u8string();
+  return {text.begin(), text.end()};
+}
+
+class Files : public testing::Test {
+ protected:
+  testsupport::TempDir dir_;
+  // A name outside ASCII, which reaches Windows through its wide-character calls.
+  fs::path at(const std::u8string& name = u8"cl\u00e9-\u043a\u043b\u044e\u0447.key") const {
+    return dir_.path() / fs::path(name);
+  }
+};
+
+TEST_F(Files, NewFileIsCreatedOnceAndKeepsItsBytes) {
+  // Line ends, a NUL and the byte that ends a text file on Windows.
+  const std::string bytes("line\n\r\n\0\xff\x1a", 10);
+  const std::string path = utf8(at());
+  auto file = OutputFile::CreateNew(path, 0600);
+  ASSERT_TRUE(file) << file.error().message();
+  ASSERT_TRUE(file->Write(bytes));
+  ASSERT_TRUE(file->Close());
+  EXPECT_EQ(testsupport::ReadFile(at()), bytes) << "bytes were translated";
+  EXPECT_EQ(ReadWholeFile(path).value_or("failed"), bytes);
+
+  auto again = OutputFile::CreateNew(path, 0600);
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().message(), "open " + path + ": " + testsupport::FileExistsReason());
+  EXPECT_EQ(testsupport::ReadFile(at()), bytes);
+}
+
+TEST_F(Files, AppendKeepsWhatIsThere) {
+  const std::string path = utf8(at(u8"debug.log"));
+  for (const char* line : {"one\n", "two\n"}) {
+    auto file = OutputFile::OpenForAppend(path, 0644);
+    ASSERT_TRUE(file) << file.error().message();
+    ASSERT_TRUE(file->Write(line));
+  }
+  EXPECT_EQ(testsupport::ReadFile(path), "one\ntwo\n");
+}
+
+// Without the owner's write bit the file is read-only, on Windows too.
+TEST_F(Files, ModeWithoutWriteMakesAReadOnlyFile) {
+  auto file = OutputFile::CreateNew(utf8(at()), 0400);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file->Write("k"));
+  ASSERT_TRUE(file->Close());
+  EXPECT_EQ(fs::status(at()).permissions() & fs::perms::owner_write, fs::perms::none);
+  fs::permissions(at(), fs::perms::owner_write, fs::perm_options::add);
+}
+
+TEST_F(Files, RenameReplacesAndRemoveForgivesAMissingFile) {
+  testsupport::WriteFile(at(u8"new"), "new");
+  testsupport::WriteFile(at(), "old");
+  ASSERT_TRUE(RenameFile(utf8(at(u8"new")), utf8(at())));
+  EXPECT_EQ(testsupport::ReadFile(at()), "new");
+  EXPECT_FALSE(fs::exists(at(u8"new")));
+
+  EXPECT_TRUE(RemoveFile(utf8(at())));
+  EXPECT_FALSE(fs::exists(at()));
+  EXPECT_TRUE(RemoveFile(utf8(at()))) << "a missing file is no failure";
+}
+
+TEST_F(Files, ReadFailuresNameThePath) {
+  const std::string missing = utf8(at());
+  EXPECT_EQ(ReadWholeFile(missing).error().message(), testsupport::MissingFileMessage(missing));
+  EXPECT_EQ(ReadWholeFile(utf8(dir_.path())).error().message(),
+            testsupport::FolderAsFileMessage(utf8(dir_.path())));
+  EXPECT_FALSE(FileStatusAvailable(missing));
+  EXPECT_TRUE(FileStatusAvailable(utf8(dir_.path())));
+}
+
+TEST_F(Files, PrivateFolderIsMadeOnceAndRecognised) {
+  const std::string folder = utf8(at(u8"d\u00e4ten"));
+  EXPECT_EQ(PreparePrivateFolder(folder).value(), FolderState::Created);
+  EXPECT_TRUE(fs::is_directory(at(u8"d\u00e4ten")));
+  EXPECT_EQ(PreparePrivateFolder(folder).value(), FolderState::Private);
+  testsupport::WriteFile(at(u8"plain"), "");
+  EXPECT_EQ(PreparePrivateFolder(utf8(at(u8"plain"))).value(), FolderState::NotAFolder);
+}
+
+}  // namespace
+}  // namespace base
