@@ -48,6 +48,13 @@ void WriteStandardError(std::string_view text);
 /// Writes the calling thread's stack, one frame a line, to standard error.
 void WriteStackTrace();
 
+/// Forgets the reason that the last failed write through the C library left.
+void ClearWriteFailureReason();
+/// The system's reason for the last failed write through the C library since
+/// ClearWriteFailureReason(), nullopt when it left none: the text for errno,
+/// on Windows the system's text for the Windows error the C runtime kept.
+std::optional<std::string> WriteFailureReason();
+
 /// `time` in the local time zone.
 std::tm LocalCalendarTime(std::time_t time);
 

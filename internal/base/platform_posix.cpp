@@ -2,7 +2,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "internal/base/platform.h"
 
@@ -31,6 +33,13 @@ void HoldClosedStandardStreams() {
       ::close(held);
     }
   }
+}
+
+void ClearWriteFailureReason() { errno = 0; }
+
+std::optional<std::string> WriteFailureReason() {
+  if (errno == 0) return std::nullopt;
+  return std::strerror(errno);
 }
 
 void WriteStandardError(std::string_view text) {

@@ -7,9 +7,11 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "internal/base/platform.h"
@@ -46,6 +48,19 @@ void UseBinaryStandardStreams() {
 }
 
 void HoldClosedStandardStreams() {}
+
+// The C runtime keeps the Windows error of a failed write in _doserrno and
+// maps it to a coarser errno.
+void ClearWriteFailureReason() {
+  errno = 0;
+  _doserrno = 0;
+}
+
+std::optional<std::string> WriteFailureReason() {
+  if (_doserrno != 0) return SystemMessage(static_cast<unsigned long>(_doserrno));
+  if (errno == 0) return std::nullopt;
+  return std::strerror(errno);
+}
 
 void WriteStandardError(std::string_view text) {
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);

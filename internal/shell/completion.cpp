@@ -1,9 +1,8 @@
 #include "internal/shell/completion.h"
 
-#include <cerrno>
-#include <cstring>
 #include <ostream>
 
+#include "internal/base/platform.h"
 #include "internal/shell/completion_request.h"
 #include "internal/shell/completion_script.h"
 
@@ -70,14 +69,13 @@ CommandFunc printScript(ScriptShell shell, std::shared_ptr<bool> noDescriptions)
     std::string script = CompletionScript(shell, command.Root().Name(),
                                           *noDescriptions ? kNoDescriptionsName : kRequestName);
     std::ostream& out = command.Out();
-    errno = 0;
+    base::ClearWriteFailureReason();
     out.write(script.data(), static_cast<std::streamsize>(script.size()));
     out.flush();
     if (out) return {};
-    int error = errno;
+    std::string reason = base::WriteFailureReason().value_or("output error");
     out.clear();
-    return base::Fail(std::string("write /dev/stdout: ") +
-                      (error != 0 ? std::strerror(error) : "output error"));
+    return base::Fail("write /dev/stdout: " + reason);
   };
 }
 

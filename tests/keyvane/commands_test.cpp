@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/keyvane/fixture.h"
+#include "tests/support/system_messages.h"
 
 namespace keyvanetest {
 namespace {
@@ -107,7 +108,7 @@ TEST_F(Commands, LostOutputIsAnError) {
     testsupport::RunOptions full;
     full.stdoutFile = fullDevice;
     auto result = run({command, key}, full);
-    EXPECT_EQ(result.err, errorReport(command, "writing result: No space left on device"));
+    EXPECT_EQ(result.err, errorReport(command, "writing result: " + testsupport::DiskFullReason()));
     EXPECT_EQ(result.status, 1) << command;
 
     testsupport::RunOptions closed;

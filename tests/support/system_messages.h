@@ -13,6 +13,8 @@ std::string NoSuchFileReason();
 std::string NoSuchFolderReason();
 /// The reason given when an exclusive creation finds the file there.
 std::string FileExistsReason();
+/// The reason given for a write to a full disk.
+std::string DiskFullReason();
 
 /// The message for a file that does not exist: "open PATH: REASON".
 std::string MissingFileMessage(const std::string& path);

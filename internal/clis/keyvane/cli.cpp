@@ -1,10 +1,9 @@
 #include "internal/clis/keyvane/cli.h"
 
-#include <cerrno>
-#include <cstring>
 #include <ostream>
 #include <string>
 
+#include "internal/base/platform.h"
 #include "internal/clis/keyvane/config.h"
 
 namespace keyvane {
@@ -27,16 +26,15 @@ std::unique_ptr<secretsclient::Client> getClient() {
 
 base::Result<void> writeResult(shell::ShellCommand& command, std::string_view text) {
   std::ostream& out = command.Out();
-  errno = 0;
+  // The standard stream writes through the C library, whose failing write
+  // leaves the reason behind.
+  base::ClearWriteFailureReason();
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.put('\n');
   out.flush();
   if (out) return {};
-  // The standard stream writes through the C library, whose failing write()
-  // leaves the reason in errno.
-  const int error = errno;
+  std::string reason = base::WriteFailureReason().value_or("output stream failed");
   out.clear();
-  std::string reason = error != 0 ? std::strerror(error) : "output stream failed";
   return base::Fail("writing result: " + reason);
 }
 
