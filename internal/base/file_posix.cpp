@@ -16,9 +16,14 @@ Error systemError(const char* operation, const std::string& path, int error) {
 
 int descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 
+// The system reads a path up to its first NUL, so a path that holds one would
+// name another file; it names none.
+bool holdsNul(const std::string& path) { return path.find('\0') != std::string::npos; }
+
 }  // namespace
 
 Result<std::string> ReadWholeFile(const std::string& path) {
+  if (holdsNul(path)) return Fail(systemError("open", path, EINVAL));
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Fail(systemError("open", path, errno));
   std::string data;
@@ -47,10 +52,11 @@ Result<std::string> ReadWholeFile(const std::string& path) {
 
 bool FileStatusAvailable(const std::string& path) {
   struct stat status {};
-  return ::stat(path.c_str(), &status) == 0;
+  return !holdsNul(path) && ::stat(path.c_str(), &status) == 0;
 }
 
 Result<OutputFile> OutputFile::open(const std::string& path, bool exclusive, int mode) {
+  if (holdsNul(path)) return Fail(systemError("open", path, EINVAL));
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL | O_NOFOLLOW : O_APPEND);
   int fd = ::open(path.c_str(), flags, static_cast<mode_t>(mode));
   if (fd < 0) return Fail(systemError("open", path, errno));
@@ -84,11 +90,13 @@ Result<void> OutputFile::Close() {
 }
 
 Result<void> RenameFile(const std::string& from, const std::string& to) {
+  if (holdsNul(from) || holdsNul(to)) return Fail(systemError("rename", to, EINVAL));
   if (::rename(from.c_str(), to.c_str()) != 0) return Fail(systemError("rename", to, errno));
   return {};
 }
 
 Result<void> RemoveFile(const std::string& path) {
+  if (holdsNul(path)) return Fail(systemError("remove", path, EINVAL));
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
     return Fail(systemError("remove", path, errno));
   }
@@ -96,6 +104,7 @@ Result<void> RemoveFile(const std::string& path) {
 }
 
 Result<FolderState> PreparePrivateFolder(const std::string& path) {
+  if (holdsNul(path)) return Fail(systemError("mkdir", path, EINVAL));
   if (::mkdir(path.c_str(), 0700) == 0) {
     // mkdir applies the umask; make sure the mode is exactly 0700.
     if (::chmod(path.c_str(), 0700) != 0) return Fail(systemError("chmod", path, errno));

@@ -86,6 +86,21 @@ TEST_F(Files, ReadFailuresNameThePath) {
   EXPECT_TRUE(FileStatusAvailable(utf8(dir_.path())));
 }
 
+// The system would read a path only up to a NUL: such a path names no file,
+// not the one before the NUL.
+TEST_F(Files, PathWithNulNamesNoFile) {
+  testsupport::WriteFile(at(), "kept");
+  const std::string path = utf8(at()) + std::string("\0x", 2);
+  EXPECT_FALSE(FileStatusAvailable(path));
+  EXPECT_TRUE(ReadWholeFile(path).error().message().starts_with("open " + path + ": "));
+  EXPECT_FALSE(OutputFile::OpenForAppend(path, 0644));
+  EXPECT_FALSE(RemoveFile(path));
+  EXPECT_FALSE(RenameFile(utf8(at()), path));
+  EXPECT_FALSE(PreparePrivateFolder(utf8(dir_.path() / "d") + std::string("\0x", 2)));
+  EXPECT_EQ(testsupport::ReadFile(at()), "kept");
+  EXPECT_FALSE(fs::exists(dir_.path() / "d"));
+}
+
 TEST_F(Files, PrivateFolderIsMadeOnceAndRecognised) {
   const std::string folder = utf8(at(u8"d\u00e4ten"));
   EXPECT_EQ(PreparePrivateFolder(folder).value(), FolderState::Created);

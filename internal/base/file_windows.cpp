@@ -15,11 +15,16 @@ Error systemError(const char* operation, const std::string& path, DWORD error) {
 
 HANDLE handleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
+// The system reads a path up to its first NUL, so a path that holds one would
+// name another file; it names none.
+bool holdsNul(const std::string& path) { return path.find('\0') != std::string::npos; }
+
 bool isMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
 }  // namespace
 
 Result<std::string> ReadWholeFile(const std::string& path) {
+  if (holdsNul(path)) return Fail(systemError("open", path, ERROR_INVALID_NAME));
   HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -45,10 +50,11 @@ Result<std::string> ReadWholeFile(const std::string& path) {
 }
 
 bool FileStatusAvailable(const std::string& path) {
-  return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return !holdsNul(path) && GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 Result<OutputFile> OutputFile::open(const std::string& path, bool exclusive, int mode) {
+  if (holdsNul(path)) return Fail(systemError("open", path, ERROR_INVALID_NAME));
   // Windows keeps one permission bit of its own: a file without the owner's
   // write bit is made read-only.
   DWORD attributes = (mode & 0200) != 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
@@ -88,6 +94,7 @@ Result<void> OutputFile::Close() {
 }
 
 Result<void> RenameFile(const std::string& from, const std::string& to) {
+  if (holdsNul(from) || holdsNul(to)) return Fail(systemError("rename", to, ERROR_INVALID_NAME));
   if (!MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return Fail(systemError("rename", to, GetLastError()));
@@ -96,6 +103,7 @@ Result<void> RenameFile(const std::string& from, const std::string& to) {
 }
 
 Result<void> RemoveFile(const std::string& path) {
+  if (holdsNul(path)) return Fail(systemError("remove", path, ERROR_INVALID_NAME));
   if (!DeleteFileW(Widen(path).c_str()) && !isMissing(GetLastError())) {
     return Fail(systemError("remove", path, GetLastError()));
   }
@@ -103,6 +111,7 @@ Result<void> RemoveFile(const std::string& path) {
 }
 
 Result<FolderState> PreparePrivateFolder(const std::string& path) {
+  if (holdsNul(path)) return Fail(systemError("mkdir", path, ERROR_INVALID_NAME));
   std::wstring wide = Widen(path);
   // A new folder takes the access rules of its parent, which under the
   // user's profile admit the user alone.

@@ -124,7 +124,7 @@ TEST_F(Configuration, FileChecksInOrder) {
 }
 
 TEST_F(Configuration, ValidConfigurationReachesTheShell) {
-  writeConfig("api-base: 8443\nunknown: [1, {a: b}]\n---\napi-base: [ignored\n");
+  writeConfig("api-base: 8443\nunknown: [1, {a: b}]\n---\napi-base: [ignored]\n");
   expectTranscript({{}, kRootHelp, "", 0});
   expectTranscript({{"--help"}, kRootHelp, "", 0});
   expectTranscript({{"help"}, kRootHelp, "", 0});
@@ -147,6 +147,24 @@ TEST_F(Configuration, RelativePathsFromTheWorkingDirectory) {
   fs::copy_file(pki() / "ca.crt", work() / "certs" / "ca.pem");
   expectTranscript({{"del", "k"}, "", "", 0});
   EXPECT_EQ(server().log(), "DELETE aw 200\n");
+}
+
+// A NUL in a path names no file: the file before it is not used.
+TEST_F(Configuration, PathWithNulNamesNoFile) {
+  fs::create_directory(work() / "certs");
+  for (const char* name : {"ca.crt", "client.crt", "client.key"}) {
+    fs::copy_file(pki() / name, work() / "certs" / name);
+  }
+  const std::string cut = std::string("\0junk", 5);
+  const std::pair<std::string, std::string> cases[] = {
+      {"ca", "ca file"}, {"client-cert", "client cert file"}, {"client-key", "client key file"}};
+  for (const auto& [key, kind] : cases) {
+    const std::string name = key == "ca" ? "ca.crt" : key == "client-cert" ? "client.crt" : "client.key";
+    startServer(key + ": \"certs/" + name + "\\0junk\"\n");
+    expectTranscript({{"del", "k"},
+                      kind + " 'certs/" + name + cut + "' does not exist or is inaccesible\n", "", 1});
+    EXPECT_EQ(server().log(), "") << key;
+  }
 }
 
 // Only the status is checked here: a folder named ca.crt passes, and the

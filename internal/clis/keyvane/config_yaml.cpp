@@ -84,6 +84,20 @@ base::Error syntaxError(const yaml_parser_t& parser, std::string_view text) {
   return base::Error("yaml: " + line + ": " + problem);
 }
 
+// The documents after the first are not decoded, but they are read to the end
+// of the stream, so that a syntax error anywhere in the file is reported.
+base::Result<void> readOtherDocuments(Parser& parser, std::string_view text) {
+  for (;;) {
+    Document next;
+    if (yaml_parser_load(&parser.parser, &next.document) == 0) {
+      return base::Fail(syntaxError(parser.parser, text));
+    }
+    next.loaded = true;
+    // The end of the stream comes as a document without nodes.
+    if (yaml_document_get_root_node(&next.document) == nullptr) return {};
+  }
+}
+
 void decodeMapping(Document& document, const yaml_node_t& mapping, Config& config,
                    std::vector<std::string>& problems) {
   std::map<std::string, std::size_t> seen;  // key text -> line where it was first given
@@ -121,9 +135,12 @@ base::Result<Config> decodeConfigYaml(std::string_view text) {
     return base::Fail(syntaxError(parser.parser, text));
   }
   document.loaded = true;
+  const yaml_node_t* root = yaml_document_get_root_node(&document.document);
+  if (root != nullptr) {
+    if (auto rest = readOtherDocuments(parser, text); !rest) return base::Fail(rest.error());
+  }
 
   Config config;
-  const yaml_node_t* root = yaml_document_get_root_node(&document.document);
   if (root == nullptr || isNull(*root)) return config;  // empty, comment-only or null document
   std::vector<std::string> problems;
   if (root->type != YAML_MAPPING_NODE) {
