@@ -27,6 +27,29 @@ void dropSegmentsAboveRoot(urls::url& url) {
   if (changed) url.set_encoded_path(path);
 }
 
+// A path that starts with "//" reads as an authority unless an authority
+// comes before it, so an address without one keeps such a path behind "/.".
+// This Boost release leaves that guard out after a reference with a scheme
+// ("https:.///h/x" would print as "https://h/x", a host never contacted) and
+// adds it where an authority makes it needless ("https://a/.//x" for "/..//x"),
+// also when the path is set anew; so the address is put together as text.
+void guardDoubleSlashPath(urls::url& url) {
+  std::string path(url.encoded_path());
+  if (url.has_authority() && path.starts_with("/.//")) {
+    path.erase(0, 2);
+  } else if (!url.has_authority() && path.starts_with("//")) {
+    path.insert(0, "/.");
+  } else {
+    return;
+  }
+  std::string text = std::string(url.scheme()) + ":";
+  if (url.has_authority()) text += "//" + std::string(url.encoded_authority());
+  text += path;
+  if (url.has_query()) text += "?" + std::string(url.encoded_query());
+  if (url.has_fragment()) text += "#" + std::string(url.encoded_fragment());
+  url = urls::url(text);
+}
+
 base::Result<Address> describe(const urls::url_view& url) {
   // The parser takes "host:port/x" with a non-numeric port as an empty port
   // followed by a relative path; after an authority the path must be empty
@@ -93,6 +116,7 @@ base::Result<Address> resolveLocation(const Address& base, std::string_view loca
   auto status = urls::resolve(*baseUrl, *reference, resolved);
   if (!status) return base::Fail(reason(status.error()));
   dropSegmentsAboveRoot(resolved);
+  guardDoubleSlashPath(resolved);
   return describe(resolved);
 }
 

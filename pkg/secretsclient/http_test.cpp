@@ -294,6 +294,14 @@ TEST_F(Transport, LocationThatDoesNotParseOrIsMissing) {
   EXPECT_EQ(getFailure(missing->base()), "request did not succeed");
 }
 
+// A Location whose resolution has no host is reported as it resolved, not
+// as an address that reads as another host.
+TEST_F(Transport, LocationWithoutAHostIsNamedAsResolved) {
+  auto server = answerAll(testing::reply(302, "", "Location: https:.///evil.example:444/steal\r\n"));
+  EXPECT_EQ(getFailure(server->base()),
+            "Get \"https:/.//evil.example:444/steal\": no host in request URL");
+}
+
 TEST_F(Transport, GzipBodiesAreDecompressed) {
   std::string value(100000, 'v');
   std::string packed = gzip(value);
