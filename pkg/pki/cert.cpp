@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "internal/base/file.h"
+#include "pkg/pki/ec_curve.h"
 #include "pkg/pki/openssl_error.h"
 #include "pkg/pki/pem.h"
 
@@ -45,6 +46,9 @@ base::Result<Certificate> ParseCertFromFile(const std::string& path) {
   Certificate certificate(d2i_X509(nullptr, &at, static_cast<long>(block->bytes.size())));
   if (!certificate) return base::Fail(OpensslError("malformed certificate"));
   if (at != end) return base::Fail("malformed certificate: trailing data");
+  if (EVP_PKEY* key = X509_get0_pubkey(certificate.get()); key && HasExplicitCurve(*key)) {
+    return base::Fail("malformed certificate: unsupported elliptic curve");
+  }
   return certificate;
 }
 

@@ -1,6 +1,7 @@
 #include "pkg/pki/cert.h"
 
 #include <gtest/gtest.h>
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
@@ -14,8 +15,13 @@
 namespace pki {
 namespace {
 
-std::string selfSignedDer() {
+// With `explicitCurve`, the key spells out the curve's parameters.
+std::string selfSignedDer(bool explicitCurve = false) {
   PrivateKey key = NewKey();
+  if (explicitCurve) {
+    EVP_PKEY_set_utf8_string_param(key.get(), OSSL_PKEY_PARAM_EC_ENCODING,
+                                   OSSL_PKEY_EC_ENCODING_EXPLICIT);
+  }
   Certificate cert(X509_new());
   X509_set_version(cert.get(), X509_VERSION_3);
   X509_gmtime_adj(X509_getm_notBefore(cert.get()), 0);
@@ -45,6 +51,8 @@ TEST(CertTest, ReaderTable) {
       {"empty body", "-----BEGIN CERTIFICATE-----\n-----END CERTIFICATE-----\n", "malformed certificate"},
       {"not DER", EncodePem("CERTIFICATE", "hello"), "malformed certificate"},
       {"trailing data", EncodePem("CERTIFICATE", der + "\x05"), "malformed certificate: trailing data"},
+      {"P-256 by its parameters", EncodePem("CERTIFICATE", selfSignedDer(true)),
+       "malformed certificate: unsupported elliptic curve"},
   };
   testsupport::TempDir dir;
   for (const auto& c : cases) {

@@ -14,6 +14,7 @@
 
 #include "internal/base/file.h"
 #include "pkg/pki/der.h"
+#include "pkg/pki/ec_curve.h"
 #include "pkg/pki/openssl_error.h"
 #include "pkg/pki/pem.h"
 
@@ -31,12 +32,6 @@ struct BignumDeleter {
 using Bignum = std::unique_ptr<BIGNUM, BignumDeleter>;
 
 constexpr std::string_view kLabel = "PRIVATE KEY";
-
-bool onNistCurve(const EVP_PKEY& key) {
-  int nid = CurveOf(key);
-  return nid == NID_secp224r1 || nid == NID_X9_62_prime256v1 || nid == NID_secp384r1 ||
-         nid == NID_secp521r1;
-}
 
 // Size of the content of the [1] field: the BIT STRING of the public point.
 std::size_t publicKeyFieldSize(std::size_t pointSize) {
@@ -154,7 +149,7 @@ base::Result<PrivateKey> ParseKeyFromFile(const std::string& path) {
   OPENSSL_cleanse(block->bytes.data(), block->bytes.size());
   if (!key) return key;
   if (EVP_PKEY_get_base_id(key->get()) != EVP_PKEY_EC) return base::Fail("key was not ecdsa");
-  if (!onNistCurve(**key)) return base::Fail("malformed PKCS #8 private key: unsupported elliptic curve");
+  if (!OnNamedNistCurve(**key)) return base::Fail("malformed PKCS #8 private key: unsupported elliptic curve");
   return key;
 }
 

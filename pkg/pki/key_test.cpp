@@ -1,6 +1,7 @@
 #include "pkg/pki/key.h"
 
 #include <gtest/gtest.h>
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
@@ -34,6 +35,14 @@ std::string pkcs8Pem(EVP_PKEY* key) {
   std::string text(data, static_cast<std::size_t>(length));
   BIO_free(bio);
   return text;
+}
+
+// A P-256 key that spells out the curve's parameters instead of naming it.
+std::string explicitCurveKeyPem() {
+  PrivateKey key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
+  EVP_PKEY_set_utf8_string_param(key.get(), OSSL_PKEY_PARAM_EC_ENCODING,
+                                 OSSL_PKEY_EC_ENCODING_EXPLICIT);
+  return pkcs8Pem(key.get());
 }
 
 std::string generatedKeyPem(const char* algorithm, const char* curve) {
@@ -102,6 +111,8 @@ TEST(KeyTest, ReaderAcceptsTheNistCurvesOnly) {
       {"Ed25519", generatedKeyPem("ED25519", nullptr), "key was not ecdsa"},
       {"X25519", generatedKeyPem("X25519", nullptr), "key was not ecdsa"},
       {"secp256k1", generatedKeyPem("EC", "secp256k1"), "malformed PKCS #8 private key"},
+      {"P-256 by its parameters", explicitCurveKeyPem(),
+       "malformed PKCS #8 private key: unsupported elliptic curve"},
       {"empty body", "-----BEGIN PRIVATE KEY-----\n-----END PRIVATE KEY-----\n",
        "malformed PKCS #8 private key"},
       {"trailing data", EncodePem("PRIVATE KEY", FirstPemBlock(MarshalKeyToPEM(*NewKey()))->bytes + "x"),

@@ -2,10 +2,9 @@
 
 #include <openssl/evp.h>
 
-#include <array>
-
 #include "internal/base/file.h"
 #include "internal/base/quote.h"
+#include "pkg/pki/ec_curve.h"
 #include "pkg/pki/pem.h"
 #include "pkg/secretsclient/ec_private_key.h"
 
@@ -17,7 +16,9 @@ X509Ptr parseCertificate(std::string_view der) {
   auto* data = reinterpret_cast<const unsigned char*>(der.data());
   const unsigned char* end = data + der.size();
   X509Ptr cert(d2i_X509(nullptr, &data, static_cast<long>(der.size())));
-  if (cert && data != end) cert.reset();
+  // A public key that spells out its curve names none: the certificate is
+  // taken as one that does not parse.
+  if (cert && (data != end || pki::HasExplicitCurve(*X509_get0_pubkey(cert.get())))) cert.reset();
   return cert;
 }
 
@@ -30,14 +31,9 @@ EvpPkeyPtr parseTypedKey(int type, std::string_view der) {
   return key;
 }
 
-// EC keys are taken on the NIST curves only.
+// EC keys are taken on the named NIST curves only; other types pass.
 bool hasUsableCurve(const EVP_PKEY* key) {
-  if (EVP_PKEY_get_base_id(key) != EVP_PKEY_EC) return true;
-  std::array<char, 64> name{};
-  if (EVP_PKEY_get_group_name(key, name.data(), name.size(), nullptr) != 1) return false;
-  std::string_view group(name.data());
-  return group == "prime256v1" || group == "secp384r1" || group == "secp521r1" ||
-         group == "secp224r1";
+  return EVP_PKEY_get_base_id(key) != EVP_PKEY_EC || pki::OnNamedNistCurve(*key);
 }
 
 enum class Pkcs8Outcome { notPkcs8, unknownType, key };

@@ -61,6 +61,7 @@ TEST_F(KeyPairFiles, LoaderMessages) {
   const std::string key = client_.keyPem();
   Identity rsa = clientWith(ca_, KeyKind::rsa2048);
   Identity ed448 = clientWith(ca_, KeyKind::ed448);
+  Identity explicitCurve = clientWith(ca_, KeyKind::p256Explicit);
   Identity x25519Holder;
   x25519Holder.key = testing::newKey(KeyKind::x25519);
   struct Case {
@@ -86,6 +87,10 @@ TEST_F(KeyPairFiles, LoaderMessages) {
       {cert, testing::makeClient(ca_).keyPem(), "tls: private key does not match public key"},
       {ed448.certPem(), key, "tls: unknown public key algorithm"},
       {ed448.certPem(), ed448.keyPem(), "tls: found unknown private key type in PKCS#8 wrapping"},
+      // A key that spells out its curve's parameters names no curve.
+      {explicitCurve.certPem(), key, "x509: malformed certificate"},
+      {cert, explicitCurve.keyPem(), "tls: failed to parse private key"},
+      {cert, explicitCurve.legacyKeyPem(), "tls: failed to parse private key"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(failure(ca_.certPem(), c.cert, c.key), prefix + c.message) << c.message;
@@ -125,6 +130,11 @@ TEST_F(KeyPairFiles, CaFileComesFirstAndAloneCounts) {
   EXPECT_EQ(failure(client_.keyPem(), "", ""), poolMessage);
   EXPECT_EQ(failure(withHeaders, "", ""), poolMessage);
   EXPECT_EQ(failure(block("CERTIFICATE", "junk"), "", ""), poolMessage);
+  // A CA whose key spells out its curve's parameters does not parse either.
+  testing::CertProfile explicitCa;
+  explicitCa.isCa = true;
+  explicitCa.keyKind = KeyKind::p256Explicit;
+  EXPECT_EQ(failure(testing::makeIdentity(explicitCa).certPem(), "", ""), poolMessage);
   // One good block among bad ones is enough.
   EXPECT_EQ(failure(block("CERTIFICATE", "junk") + withHeaders + ca_.certPem(),
                     client_.certPem(), client_.keyPem()),

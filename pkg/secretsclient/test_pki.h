@@ -8,7 +8,8 @@
 
 namespace secretsclient::testing {
 
-enum class KeyKind { p256, p384, rsa2048, ed25519, ed448, x25519 };
+// p256Explicit: a P-256 key that spells out the curve's parameters.
+enum class KeyKind { p256, p256Explicit, p384, rsa2048, ed25519, ed448, x25519 };
 
 EvpPkeyPtr newKey(KeyKind kind = KeyKind::p256);
 
