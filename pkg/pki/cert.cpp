@@ -37,7 +37,11 @@ std::uint64_t NewCertSerialNumber() {
 base::Result<Certificate> ParseCertFromFile(const std::string& path) {
   auto data = base::ReadWholeFile(path);
   if (!data) return base::Fail(data.error());
-  auto block = FirstPemBlock(*data);
+  return ParseCertFromPem(*data);
+}
+
+base::Result<Certificate> ParseCertFromPem(std::string_view pem) {
+  auto block = FirstPemBlock(pem);
   if (!block || block->label != kLabel) {
     return base::Fail("file was not PEM or first block wasn't " + std::string(kLabel));
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "internal/base/error.h"
 
@@ -24,5 +25,7 @@ std::uint64_t NewCertSerialNumber();
 /// Reads the first PEM block of the file at `path`, which must be labelled
 /// "CERTIFICATE" and hold one X.509 certificate in DER.
 base::Result<Certificate> ParseCertFromFile(const std::string& path);
+/// The same for the text of such a file.
+base::Result<Certificate> ParseCertFromPem(std::string_view pem);
 
 }  // namespace pki

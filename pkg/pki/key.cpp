@@ -140,8 +140,13 @@ std::string MarshalKeyToPEM(const EVP_PKEY& key) {
 base::Result<PrivateKey> ParseKeyFromFile(const std::string& path) {
   auto data = base::ReadWholeFile(path);
   if (!data) return base::Fail(data.error());
-  auto block = FirstPemBlock(*data);
+  auto key = ParseKeyFromPem(*data);
   OPENSSL_cleanse(data->data(), data->size());
+  return key;
+}
+
+base::Result<PrivateKey> ParseKeyFromPem(std::string_view pem) {
+  auto block = FirstPemBlock(pem);
   if (!block || block->label != kLabel) {
     return base::Fail("file was not PEM or first block wasn't " + std::string(kLabel));
   }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "internal/base/error.h"
 
@@ -31,5 +32,7 @@ int CurveOf(const EVP_PKEY& key);
 /// Reads the first PEM block of the file at `path`, which must be labelled
 /// "PRIVATE KEY" and hold a PKCS #8 ECDSA key on one of the NIST curves.
 base::Result<PrivateKey> ParseKeyFromFile(const std::string& path);
+/// The same for the text of such a file.
+base::Result<PrivateKey> ParseKeyFromPem(std::string_view pem);
 
 }  // namespace pki

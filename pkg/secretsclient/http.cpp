@@ -140,6 +140,12 @@ bool validPort(const std::string& port) {
 const std::string kHeaderTimeout = "client time limit exceeded while awaiting response headers";
 const std::string kBodyTimeout = "client time limit exceeded while reading the body";
 
+std::string bodyFailure(ErrorCode ec, const std::string& readerFailure) {
+  if (ec == asio::error::timed_out) return kBodyTimeout;
+  if (!readerFailure.empty()) return readerFailure;
+  return "reading body: " + ec.message();
+}
+
 // The outcome of one request on one connection: the error is the cause, or
 // nullopt when the connection turned out closed before any answer.
 using Answer = std::expected<void, std::optional<std::string>>;
@@ -380,12 +386,6 @@ class HttpClient::Impl {
     return std::unexpected(std::optional<std::string>(what + ec.message()));
   }
 
-  static std::string bodyFailure(ErrorCode ec, const std::string& readerFailure) {
-    if (ec == asio::error::timed_out) return kBodyTimeout;
-    if (!readerFailure.empty()) return readerFailure;
-    return "reading body: " + ec.message();
-  }
-
   asio::io_context io_;
   asio::ssl::context tls_;
   Clock::duration timeLimit_;
@@ -455,6 +455,28 @@ base::Result<std::unique_ptr<HttpClient>> newMTLSClient(const std::string& caFil
   auto tls = makeClientContext(std::move(*pool), std::move(*pair));
   if (!tls) return base::Fail(tls.error());
   return std::make_unique<HttpClient>(std::move(*tls), std::chrono::seconds(10));
+}
+
+base::Result<ReadResponse> readResponseBytes(std::string_view bytes) {
+  Parser parser;
+  parser.header_limit(kHeaderLimit);
+  parser.body_limit(boost::none);
+  parser.eager(true);
+  ErrorCode ec;
+  auto failure = [&] {
+    return base::Fail(parser.is_header_done()
+                          ? bodyFailure(ec, parser.get().body().failure)
+                          : "reading response headers: " + ec.message());
+  };
+  while (!bytes.empty() && !parser.is_done()) {
+    std::size_t used = parser.put(asio::buffer(bytes.data(), bytes.size()), ec);
+    if (ec == http::error::need_more) break;
+    if (ec) return failure();
+    bytes.remove_prefix(used);
+  }
+  if (!parser.is_done()) parser.put_eof(ec);
+  if (ec || !parser.is_done()) return failure();
+  return ReadResponse{parser.get().result_int(), std::move(parser.get().body().data)};
 }
 
 }  // namespace secretsclient

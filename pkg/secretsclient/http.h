@@ -53,6 +53,17 @@ class HttpClient {
   std::unique_ptr<Impl> impl_;
 };
 
+/// A response as the exchange reads it: its status and its body.
+struct ReadResponse {
+  unsigned status = 0;
+  std::string body;
+};
+
+/// Reads one response from bytes that have all arrived, with the parser, the
+/// limits and the body reader of an exchange; the error is the reader's
+/// reason. For checking the reader without a connection.
+base::Result<ReadResponse> readResponseBytes(std::string_view bytes);
+
 /// Reads the CA file, then the client key pair, and builds the client with a
 /// time limit of 10 seconds. Sends nothing.
 base::Result<std::unique_ptr<HttpClient>> newMTLSClient(const std::string& caFile,

@@ -18,7 +18,9 @@ X509Ptr parseCertificate(std::string_view der) {
   X509Ptr cert(d2i_X509(nullptr, &data, static_cast<long>(der.size())));
   // A public key that spells out its curve names none: the certificate is
   // taken as one that does not parse.
-  if (cert && (data != end || pki::HasExplicitCurve(*X509_get0_pubkey(cert.get())))) cert.reset();
+  // A public key that does not parse at all is reported when the pair is checked.
+  const EVP_PKEY* key = cert ? X509_get0_pubkey(cert.get()) : nullptr;
+  if (cert && (data != end || (key != nullptr && pki::HasExplicitCurve(*key)))) cert.reset();
   return cert;
 }
 

@@ -62,6 +62,9 @@ TEST_F(KeyPairFiles, LoaderMessages) {
   Identity rsa = clientWith(ca_, KeyKind::rsa2048);
   Identity ed448 = clientWith(ca_, KeyKind::ed448);
   Identity explicitCurve = clientWith(ca_, KeyKind::p256Explicit);
+  // The public point of the client's certificate in a form that no encoding has.
+  std::string badPoint = pki::FirstPemBlock(cert)->bytes;
+  badPoint[badPoint.find(std::string("\x03\x42\x00\x04", 4)) + 3] = '\x05';
   Identity x25519Holder;
   x25519Holder.key = testing::newKey(KeyKind::x25519);
   struct Case {
@@ -86,6 +89,7 @@ TEST_F(KeyPairFiles, LoaderMessages) {
       {cert, rsa.keyPem(), "tls: private key type does not match public key type"},
       {cert, testing::makeClient(ca_).keyPem(), "tls: private key does not match public key"},
       {ed448.certPem(), key, "tls: unknown public key algorithm"},
+      {pki::EncodePem("CERTIFICATE", badPoint), key, "tls: unknown public key algorithm"},
       {ed448.certPem(), ed448.keyPem(), "tls: found unknown private key type in PKCS#8 wrapping"},
       // A key that spells out its curve's parameters names no curve.
       {explicitCurve.certPem(), key, "x509: malformed certificate"},

@@ -1,0 +1,39 @@
+// Command lines against both programs' real command trees, with the
+// commands' actions replaced and the shell's own commands (help, completion
+// and the completion request) real. The input's NUL bytes separate the words;
+// the first byte picks the program.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fuzz/check.h"
+#include "internal/clis/certloom/rootcmd.h"
+#include "internal/clis/keyvane/rootcmd.h"
+#include "internal/shell/execute.h"
+
+namespace {
+
+void replaceActions(shell::ShellCommand& command) {
+  if (command.action) {
+    command.action = [](shell::ShellCommand&, const std::vector<std::string>&) -> base::Result<void> {
+      return {};
+    };
+  }
+  for (auto& child : command.children) replaceActions(*child);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  std::vector<std::string> words;
+  for (std::string_view word : fuzz::split(fuzz::text(data + 1, size - 1), '\0')) {
+    words.emplace_back(word);
+  }
+  auto root = data[0] % 2 == 0 ? keyvane::newRootCommand() : certloom::newRootCommand();
+  replaceActions(*root);
+  std::ostringstream out, err;
+  (void)shell::ExecuteChosen(*root, words, out, err,
+                             [](std::string_view) { return std::optional<std::string>(); });
+  return 0;
+}
