@@ -4,19 +4,6 @@
 #include "internal/base/base64.h"
 #include "internal/base/quote.h"
 
-namespace {
-
-bool validUtf8(std::string_view text) {
-  while (!text.empty()) {
-    auto rune = base::DecodeRune(text);
-    if (rune.codePoint < 0) return false;
-    text.remove_prefix(rune.length);
-  }
-  return true;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input = fuzz::text(data, size);
   FUZZ_CHECK(base::Base64UrlDecode(base::Base64UrlEncode(input)) == std::string(input));
@@ -24,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(base::Base64UrlEncode(*decoded) == input);
   }
   (void)base::Base64StdEncode(input);
-  FUZZ_CHECK(validUtf8(base::Quote(input)));
-  FUZZ_CHECK(validUtf8(base::BackQuote(input)));
+  FUZZ_CHECK(base::ValidUtf8(base::Quote(input)));
+  FUZZ_CHECK(base::ValidUtf8(base::BackQuote(input)));
   return 0;
 }

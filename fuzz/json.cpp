@@ -7,39 +7,37 @@
 
 namespace {
 
-bool validUtf8(std::string_view text) {
-  while (!text.empty()) {
-    auto rune = base::DecodeRune(text);
-    if (rune.codePoint < 0) return false;
-    text.remove_prefix(rune.length);
-  }
-  return true;
-}
-
 template <class T>
 bool sameAs(const base::Result<T>& decoded, const T& value) {
   return decoded && *decoded == value;
 }
 
+bool allValid(const secretsclient::StringList& list) {
+  for (const auto& value : list.value_or(std::vector<std::string>{})) {
+    if (!base::ValidUtf8(value)) return false;
+  }
+  return true;
+}
+
+bool allValid(const secretsclient::StringMap& map) {
+  for (const auto& [key, value] : map.value_or(std::map<std::string, std::string>{})) {
+    if (!base::ValidUtf8(key) || !base::ValidUtf8(value)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace secretsclient;
   std::string_view input = fuzz::text(data, size);
-  if (auto array = secretsclient::DecodeStringArray(input)) {
-    bool valid = true;
-    for (const auto& value : array->value_or(std::vector<std::string>{})) valid = valid && validUtf8(value);
-    if (valid) {
-      FUZZ_CHECK(sameAs(secretsclient::DecodeStringArray(secretsclient::EncodeStringArray(*array)), *array));
-      FUZZ_CHECK(sameAs(secretsclient::DecodeStringArray(secretsclient::IndentStringArray(*array)), *array));
-    }
+  if (auto array = DecodeStringArray(input); array && allValid(*array)) {
+    FUZZ_CHECK(sameAs(DecodeStringArray(EncodeStringArray(*array)), *array));
+    FUZZ_CHECK(sameAs(DecodeStringArray(IndentStringArray(*array)), *array));
   }
-  if (auto map = secretsclient::DecodeStringMap(input)) {
-    bool valid = true;
-    for (const auto& [key, value] : map->value_or(std::map<std::string, std::string>{})) valid = valid && validUtf8(key) && validUtf8(value);
-    if (valid) {
-      FUZZ_CHECK(sameAs(secretsclient::DecodeStringMap(secretsclient::EncodeStringMap(*map)), *map));
-      FUZZ_CHECK(sameAs(secretsclient::DecodeStringMap(secretsclient::IndentStringMap(*map)), *map));
-    }
+  if (auto map = DecodeStringMap(input); map && allValid(*map)) {
+    FUZZ_CHECK(sameAs(DecodeStringMap(EncodeStringMap(*map)), *map));
+    FUZZ_CHECK(sameAs(DecodeStringMap(IndentStringMap(*map)), *map));
   }
   return 0;
 }

@@ -160,4 +160,13 @@ std::string PlainList(std::span<const std::string> texts) {
   return out;
 }
 
+bool ValidUtf8(std::string_view text) {
+  while (!text.empty()) {
+    auto rune = DecodeRune(text);
+    if (rune.codePoint < 0) return false;
+    text.remove_prefix(rune.length);
+  }
+  return true;
+}
+
 }  // namespace base

@@ -34,6 +34,9 @@ struct DecodedRune {
 };
 DecodedRune DecodeRune(std::string_view text);
 
+/// Whether `text` is valid UTF-8 throughout.
+bool ValidUtf8(std::string_view text);
+
 /// Appends `codePoint` to `out` in UTF-8.
 void AppendRune(std::string& out, char32_t codePoint);
 

@@ -61,18 +61,9 @@ bool printable(std::string_view text) {
   return true;
 }
 
-bool validUtf8(std::string_view text) {
-  while (!text.empty()) {
-    auto rune = base::DecodeRune(text);
-    if (rune.codePoint < 0) return false;
-    text.remove_prefix(rune.length);
-  }
-  return true;
-}
-
 // One RDN with one commonName, or the empty name when the text is empty.
 base::Result<NamePtr> commonNameOnly(const std::string& commonName) {
-  if (!validUtf8(commonName)) {
+  if (!base::ValidUtf8(commonName)) {
     return base::Fail("common name " + base::Quote(commonName) + " is not valid UTF-8");
   }
   NamePtr name(X509_NAME_new());
