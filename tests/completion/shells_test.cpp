@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
+#include <string_view>
 
 #include "tests/support/process.h"
 
@@ -31,6 +31,23 @@ Lines splitLines(const std::string& text) {
     start = end + 1;
   }
   return lines;
+}
+
+std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// Whether `text` holds a placeholder left unfilled: @NAME@, of capitals and underscores.
+bool hasPlaceholder(std::string_view text) {
+  for (std::size_t at = text.find('@'); at != std::string_view::npos; at = text.find('@', at + 1)) {
+    std::size_t end = text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_", at + 1);
+    if (end != std::string_view::npos && end > at + 1 && text[end] == '@') return true;
+  }
+  return false;
 }
 
 // A working folder with two directories and a file to complete, and a
@@ -138,23 +155,83 @@ TEST_F(Completion, BashScriptAppendsToTheDebugFile) {
   EXPECT_NE(trace.find("directive <4>"), std::string::npos) << trace;
 }
 
-std::string screenText(const std::string& raw) {
-  static const std::regex escapes("\x1b\\[[0-9;?]*[A-Za-z]|\r");
-  return std::regex_replace(raw, escapes, "");
+// A terminal capture without its carriage returns and its control sequences
+// (ESC [, parameters, a letter).
+std::string screenText(std::string_view raw) {
+  auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  std::string text;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\r') continue;
+    if (raw.substr(i, 2) == "\x1b[") {
+      std::size_t end = raw.find_first_not_of("0123456789;?", i + 2);
+      if (end != std::string_view::npos && isLetter(raw[end])) {
+        i = end;
+        continue;
+      }
+    }
+    text += raw[i];
+  }
+  return text;
+}
+
+// Whether `text` starts with `pattern`, in which a run of spaces stands for a
+// run of at least as many.
+bool startsPadded(std::string_view text, std::string_view pattern) {
+  while (!pattern.empty()) {
+    std::size_t spaces = std::min(pattern.find_first_not_of(' '), pattern.size());
+    if (spaces == 0) {
+      if (text.empty() || text[0] != pattern[0]) return false;
+      text.remove_prefix(1);
+      pattern.remove_prefix(1);
+      continue;
+    }
+    std::size_t run = std::min(text.find_first_not_of(' '), text.size());
+    if (run < spaces) return false;
+    text.remove_prefix(run);
+    pattern.remove_prefix(spaces);
+  }
+  return true;
+}
+
+// Whether zsh's listing holds `pattern` anywhere; zsh pads its columns with spaces.
+bool holdsPadded(std::string_view listing, std::string_view pattern) {
+  for (std::size_t start = 0; start < listing.size(); ++start) {
+    if (startsPadded(listing.substr(start), pattern)) return true;
+  }
+  return false;
+}
+
+// The text checks decide what the shell tests accept, so each must also refuse.
+TEST(TextChecks, AcceptWhatTheyDescribeOnly) {
+  EXPECT_EQ(screenText("a\x1b[1;32mb\x1b[?25hc\r\n\x1b[9 \x1b"), "abc\n\x1b[9 \x1b");
+  struct {
+    std::string_view text, pattern;
+    bool holds;
+  } const padded[] = {
+      {"x\nget   -- get [key]\n", "get -- get [key]", true},
+      {"get-- get [key]", "get -- get [key]", false},
+      {"get -- get [ke", "get -- get [key]", false},
+      {"x    z -- y", "x  z -- y", true},
+      {"x z -- y", "x  z -- y", false},
+  };
+  for (const auto& c : padded) EXPECT_EQ(holdsPadded(c.text, c.pattern), c.holds) << c.text;
+  EXPECT_TRUE(hasPlaceholder("a @NAME_2@ @NAME_X@"));
+  EXPECT_FALSE(hasPlaceholder("user@HOST @@ @Name@ @A B@"));
+  EXPECT_EQ(replaceAll("xaax", "a", "aa"), "xaaaax");
 }
 
 struct ZshCase {
   std::string program;
   std::string keys;          // the line, then Ctrl-X (list) or Ctrl-Y (complete)
   std::string buffer;        // the line afterwards
-  Lines listed;              // patterns each of which one listing line must hold
+  Lines listed;              // texts the listing must hold (see holdsPadded)
   Lines absent;              // texts that must not be listed
 };
 
 TEST_F(Completion, Zsh) {
   const ZshCase cases[] = {
       {"keyvane", "keyvane ge\x18", "keyvane ge",
-       {"get +-- get \\[key\\]", "get-array +-- get-array \\[key\\]", "get-map +-- get-map \\[key\\]"},
+       {"get -- get [key]", "get-array -- get-array [key]", "get-map -- get-map [key]"},
        {"set-map"}},
       {"keyvane", "keyvane get-ar\x19", "keyvane get-array ", {}, {}},
       {"certloom", "certloom generate --output-dir \x18", "certloom generate --output-dir ",
@@ -162,7 +239,7 @@ TEST_F(Completion, Zsh) {
       {"certloom", "certloom generate --output-dir=al\x19", "certloom generate --output-dir=alpha/",
        {}, {}},
       {"certloom", "certloom generate ca --\x18", "certloom generate ca --",
-       {"--common-name +-- Common Name for the CA", "--name +-- name of the artifact being generated"},
+       {"--common-name -- Common Name for the CA", "--name -- name of the artifact being generated"},
        {"--output-dir"}},
   };
   for (const ZshCase& c : cases) {
@@ -179,7 +256,7 @@ TEST_F(Completion, Zsh) {
     ASSERT_LT(start, end) << screen;
     std::string listing = screen.substr(start, end - start);
     for (const std::string& pattern : c.listed) {
-      EXPECT_TRUE(std::regex_search(listing, std::regex(pattern))) << pattern << "\n" << listing;
+      EXPECT_TRUE(holdsPadded(listing, pattern)) << pattern << "\n" << listing;
     }
     for (const std::string& text : c.absent) {
       EXPECT_EQ(listing.find(text), std::string::npos) << text << "\n" << listing;
@@ -335,7 +412,7 @@ TEST_F(StandIn, Zsh) {
   EXPECT_EQ(inside.find("beta/"), std::string::npos) << inside;
   std::string hinted = zshListing("_activeHelp_ a hint\nx\ty\nz\ty\n:4\n");
   EXPECT_NE(hinted.find("a hint"), std::string::npos) << hinted;
-  EXPECT_TRUE(std::regex_search(hinted, std::regex("[xz]  +[xz] +-- y"))) << hinted;
+  EXPECT_TRUE(holdsPadded(hinted, "x  z -- y") || holdsPadded(hinted, "z  x -- y")) << hinted;
 }
 
 TEST_F(Completion, ScriptsDifferOnlyInTheRequestName) {
@@ -346,8 +423,7 @@ TEST_F(Completion, ScriptsDifferOnlyInTheRequestName) {
     ASSERT_EQ(plain.status, 0);
     ASSERT_EQ(noDescriptions.status, 0);
     EXPECT_EQ(plain.out.find("__completeNoDesc"), std::string::npos);
-    EXPECT_EQ(std::regex_replace(noDescriptions.out, std::regex("__completeNoDesc"), "__complete"),
-              plain.out);
+    EXPECT_EQ(replaceAll(noDescriptions.out, "__completeNoDesc", "__complete"), plain.out);
     EXPECT_NE(noDescriptions.out, plain.out);
   }
 }
@@ -356,7 +432,7 @@ TEST_F(Completion, ScriptsDifferOnlyInTheRequestName) {
 TEST_F(Completion, PowerShellScriptIsFilledIn) {
   RunResult run = runProgram("certloom", {"completion", "powershell"});
   ASSERT_EQ(run.status, 0);
-  EXPECT_FALSE(std::regex_search(run.out, std::regex("@[A-Z_]+@"))) << run.out;
+  EXPECT_FALSE(hasPlaceholder(run.out)) << run.out;
   EXPECT_NE(run.out.find("Register-ArgumentCompleter -CommandName 'certloom'"), std::string::npos);
   EXPECT_NE(run.out.find("$env:CERTLOOM_ACTIVE_HELP = 0"), std::string::npos);
   EXPECT_NE(run.out.find("' __complete $("), std::string::npos);

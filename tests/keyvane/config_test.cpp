@@ -44,6 +44,21 @@ class Configuration : public KeyvaneTest {
   }
 };
 
+// The transcripts' {any} must not let wrong output through.
+TEST_F(Configuration, TranscriptWildcardStaysWithinOneLine) {
+  struct {
+    const char *text, *pattern;
+    bool matches;
+  } const cases[] = {
+      {"open a.yaml: no such file\n", "open {any}: {any}\n", true},
+      {"open a.yaml\nb: x\n", "open {any}: x\n", false},
+      {"error: x\nmore\n", "error: {any}\n", false},
+      {"a+b (c)\n", "a+b (c)\n", true},
+      {"a+b (c)\n", "a+b (d)\n", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(matches(c.text, c.pattern), c.matches) << c.pattern;
+}
+
 TEST_F(Configuration, MissingConfigFileStopsEveryCommandLine) {
   fs::remove(configFolder() / "config.yaml");
   expectStopOnEveryCommandLine("reading config file: " + testsupport::MissingFileMessage("{cfg}/config.yaml"));

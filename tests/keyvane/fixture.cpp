@@ -1,7 +1,7 @@
 #include "tests/keyvane/fixture.h"
 
-#include <regex>
 #include <stdexcept>
+#include <string_view>
 
 #include "internal/base/base64.h"
 
@@ -21,6 +21,20 @@ void certloom(const std::vector<std::string>& args) {
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
   for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
+  }
+}
+
+// Whether all of `text` is `pattern`, in which each {any} stands for any run
+// of characters within one line.
+bool wildcardMatch(std::string_view text, std::string_view pattern) {
+  std::size_t any = pattern.find("{any}");
+  if (any == std::string_view::npos) return text == pattern;
+  if (text.substr(0, any) != pattern.substr(0, any)) return false;
+  text.remove_prefix(any);
+  pattern.remove_prefix(any + 5);
+  for (std::size_t skip = 0;; ++skip) {
+    if (wildcardMatch(text.substr(skip), pattern)) return true;
+    if (skip == text.size() || text[skip] == '\n') return false;
   }
 }
 
@@ -90,19 +104,7 @@ testsupport::RunResult KeyvaneTest::run(const std::vector<std::string>& args,
 }
 
 bool KeyvaneTest::matches(const std::string& text, const std::string& pattern) const {
-  std::string expanded = expand(pattern);
-  std::string regex;
-  for (std::size_t at = 0;;) {
-    std::size_t any = expanded.find("{any}", at);
-    for (char c : expanded.substr(at, any - at)) {
-      if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) regex += '\\';
-      regex += c;
-    }
-    if (any == std::string::npos) break;
-    regex += "[^\n]*";
-    at = any + 5;
-  }
-  return std::regex_match(text, std::regex(regex));
+  return wildcardMatch(text, expand(pattern));
 }
 
 void KeyvaneTest::expectTranscript(const Transcript& t) const {
