@@ -13,8 +13,6 @@
 namespace shell {
 namespace {
 
-// Shared by every program on this shell: one variable switches them all.
-constexpr std::string_view kSharedPrefix = "CLISHELL";
 constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
 
 struct Answer {

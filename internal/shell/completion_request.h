@@ -17,6 +17,9 @@ inline constexpr std::string_view kRequestName = "__complete";
 inline constexpr std::string_view kNoDescriptionsName = "__completeNoDesc";
 /// Marks a candidate line as a hint for the user rather than a candidate.
 inline constexpr std::string_view kHintPrefix = "_activeHelp_ ";
+/// The prefix of the completion variables shared by every program on this
+/// shell: one variable switches them all.
+inline constexpr std::string_view kSharedPrefix = "CLISHELL";
 
 /// The action of the request command. `args` are the words before the cursor
 /// followed by the current word. Prints one candidate per line and ":" plus

@@ -38,7 +38,9 @@ bool isHelpTopic(const ShellCommand& command) {
                      [](const auto& child) { return isHelpTopic(*child); });
 }
 
-std::string usageLine(ShellCommand& command) {
+}  // namespace
+
+std::string UsageLine(ShellCommand& command) {
   std::string line = command.parent ? CommandPath(*command.parent) + " " + command.use : command.use;
   if (command.optionsOmittedFromUsage) return line;
   const OptionSet& merged = MergedOptions(command);
@@ -47,6 +49,8 @@ std::string usageLine(ShellCommand& command) {
   if (visible && line.find("[flags]") == std::string::npos) line += " [flags]";
   return line;
 }
+
+namespace {
 
 std::string commandList(ShellCommand& command) {
   std::string list = "\n\nAvailable Commands:";
@@ -121,7 +125,7 @@ std::string HelpText(ShellCommand& command) {
 std::string UsageText(ShellCommand& command) {
   std::string text = "Usage:";
   bool listsChildren = hasAvailableChild(command);
-  if (command.Runnable()) text += "\n  " + usageLine(command);
+  if (command.Runnable()) text += "\n  " + UsageLine(command);
   if (listsChildren) text += "\n  " + CommandPath(command) + " [command]";
   if (!command.aliases.empty()) text += "\n\nAliases:\n  " + joinAliases(command);
   if (listsChildren) text += commandList(command);

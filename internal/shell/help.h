@@ -11,6 +11,9 @@ namespace shell {
 
 std::string HelpText(ShellCommand& command);
 std::string UsageText(ShellCommand& command);
+/// The usage line of a runnable command: its path and use, then "[flags]"
+/// when it has visible options.
+std::string UsageLine(ShellCommand& command);
 
 /// The built-in `help` command for `root`.
 std::unique_ptr<ShellCommand> NewHelpCommand(ShellCommand& root);

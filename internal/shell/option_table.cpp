@@ -18,9 +18,8 @@ bool hasNoDefault(const ShellOption& option) {
 }
 
 std::string defaultNote(const ShellOption& option) {
-  if (hasNoDefault(option)) return "";
-  if (option.kind == ValueKind::String) return " (default " + base::Quote(option.defaultText) + ")";
-  return " (default " + option.defaultText + ")";
+  std::optional<std::string> shown = ShownDefault(option);
+  return shown ? " (default " + *shown + ")" : "";
 }
 
 std::string noValueNote(const ShellOption& option) {
@@ -50,6 +49,12 @@ std::string indentLineBreaks(const std::string& text, std::size_t indent) {
 }
 
 }  // namespace
+
+std::optional<std::string> ShownDefault(const ShellOption& option) {
+  if (hasNoDefault(option)) return std::nullopt;
+  if (option.kind == ValueKind::String) return base::Quote(option.defaultText);
+  return option.defaultText;
+}
 
 UnquotedUsage UnquoteUsage(const ShellOption& option) {
   const std::string& usage = option.usage;

@@ -1,6 +1,7 @@
 // The option table of help and usage texts.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ struct UnquotedUsage {
   std::string usage;
 };
 UnquotedUsage UnquoteUsage(const ShellOption& option);
+
+/// The default as the table shows it (a string quoted), nullopt for an
+/// option whose default is its kind's empty value.
+std::optional<std::string> ShownDefault(const ShellOption& option);
 
 /// One row per option that is not hidden, in the given order, with the usage
 /// texts aligned three spaces after the longest left part.

@@ -1,0 +1,24 @@
+// The manual page of a program built on the command shell, written from its
+// command tree: a section per command with its usage, description and options.
+#pragma once
+
+#include <string>
+
+#include "internal/shell/command.h"
+#include "tools/docgen/page_notes.h"
+#include "tools/docgen/readme_examples.h"
+
+namespace docgen {
+
+struct PageSource {
+  std::string package;  // "mtls-tools 0.1.0", the page's source
+  PageNotes notes;
+  std::vector<ExampleBlock> examples;
+};
+
+/// The page of the program whose tree `root` is. The built-in help and
+/// completion commands are added as a run adds them; hidden commands and
+/// options are left out.
+std::string CommandTreePage(shell::ShellCommand& root, const PageSource& source);
+
+}  // namespace docgen

@@ -1,0 +1,91 @@
+// mtls-docgen: writes the completion scripts and manual pages of the
+// programs at build time, from their own command trees.
+//   mtls-docgen completion PROGRAM SHELL OUTPUT
+//   mtls-docgen manual PROGRAM README VERSION OUTPUT
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "internal/base/error.h"
+#include "internal/base/file.h"
+#include "internal/clis/certloom/rootcmd.h"
+#include "internal/clis/keyvane/rootcmd.h"
+#include "internal/shell/execute.h"
+#include "tools/devserver/options.h"
+#include "tools/docgen/command_page.h"
+#include "tools/docgen/devserver_page.h"
+#include "tools/docgen/readme_examples.h"
+
+namespace {
+
+constexpr std::string_view kDevserver = "keyvane-devserver";
+constexpr std::string_view kExamplesHeading = "## Using them";
+
+base::Result<std::unique_ptr<shell::ShellCommand>> treeOf(std::string_view program) {
+  if (program == "keyvane") return keyvane::newRootCommand();
+  if (program == "certloom") return certloom::newRootCommand();
+  return base::Fail("no command tree for \"" + std::string(program) + "\"");
+}
+
+// The script exactly as "PROGRAM completion SHELL" prints it.
+base::Result<std::string> completionScript(std::string_view program, const std::string& shell) {
+  auto root = treeOf(program);
+  if (!root) return base::Fail(root.error());
+  std::ostringstream out;
+  std::ostringstream err;
+  auto result = shell::ExecuteChosen(**root, {"completion", shell}, out, err,
+                                     [](std::string_view) { return std::optional<std::string>(); });
+  if (result.error) return base::Fail(err.str());
+  return out.str();
+}
+
+base::Result<std::string> manualPage(std::string_view program, const std::string& readmePath,
+                                     const std::string& version) {
+  auto readme = base::ReadWholeFile(readmePath);
+  if (!readme) return base::Fail(readme.error());
+  auto blocks = docgen::ReadmeExamples(*readme, kExamplesHeading);
+  if (!blocks) return base::Fail(blocks.error());
+  docgen::PageSource source{"mtls-tools " + version, {}, docgen::ExamplesFor(*blocks, program)};
+  if (program == kDevserver) {
+    source.notes = docgen::DevserverNotes();
+    return docgen::UsageTextPage(program, devserver::kUsage, source);
+  }
+  auto root = treeOf(program);
+  if (!root) return base::Fail(root.error());
+  source.notes = program == "keyvane" ? docgen::KeyvaneNotes() : docgen::CertloomNotes();
+  return docgen::CommandTreePage(**root, source);
+}
+
+base::Result<void> writeFile(const std::string& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(text.data(), static_cast<std::streamsize>(text.size()));
+  file.close();
+  if (!file) return base::Fail("writing " + path + " failed");
+  return {};
+}
+
+base::Result<std::string> generate(const std::vector<std::string>& args) {
+  if (args.size() == 4 && args[0] == "completion") return completionScript(args[1], args[2]);
+  if (args.size() == 5 && args[0] == "manual") return manualPage(args[1], args[2], args[3]);
+  return base::Fail(
+      "usage: mtls-docgen completion PROGRAM SHELL OUTPUT\n"
+      "       mtls-docgen manual PROGRAM README VERSION OUTPUT");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  auto text = generate(args);
+  if (text) {
+    auto written = writeFile(args.back(), *text);
+    if (written) return 0;
+    text = base::Fail(written.error());
+  }
+  std::fprintf(stderr, "mtls-docgen: %s\n", text.error().message().c_str());
+  return 1;
+}
