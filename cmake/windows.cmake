@@ -19,7 +19,3 @@ add_compile_definitions(YAML_DECLARE_STATIC _WIN32_WINNT=0x0A00)
 # Asio's sockets.
 link_libraries(ws2_32 mswsock)
 add_link_options(-static $<$<CONFIG:Release>:-s>)
-
-# GCC 12 warns of overlapping copies inside libstdc++'s own std::string code
-# when it inlines it at -O3, which the code cannot cause.
-add_compile_options(-Wno-restrict)
