@@ -9,6 +9,12 @@ namespace {
 constexpr auto kStartTimeout = std::chrono::seconds(30);
 constexpr std::string_view kReadyPrefix = "listening on https://127.0.0.1:";
 
+// Where the ready line starts in `output`, npos when it is not there.
+std::size_t readyLineStart(const std::string& output) {
+  std::size_t at = output.starts_with(kReadyPrefix) ? 0 : output.find("\n" + std::string(kReadyPrefix));
+  return at == 0 || at == std::string::npos ? at : at + 1;
+}
+
 }  // namespace
 
 DevServer::DevServer(const DevServerOptions& options) {
@@ -22,15 +28,17 @@ DevServer::DevServer(const DevServerOptions& options) {
   args.insert(args.begin(), options.binary.string());
   start(args);
 
-  std::string line = readFirstLine(kStartTimeout);
-  if (line.starts_with(kReadyPrefix) && line.ends_with("\n")) {
-    port_ = std::stoi(line.substr(kReadyPrefix.size()));
+  std::string output = readStartupOutput(kStartTimeout);
+  if (holdsReadyLine(output)) {
+    std::size_t ready = readyLineStart(output);
+    configHint_ = output.substr(0, ready);
+    port_ = std::stoi(output.substr(ready + kReadyPrefix.size()));
   }
   if (port_ <= 0) {
     int status = stop();
     closePipes();
     throw std::runtime_error("dev server did not start (status " + std::to_string(status) +
-                             "): " + line + log());
+                             "): " + output + log());
   }
 }
 
@@ -40,6 +48,11 @@ DevServer::~DevServer() {
 }
 
 std::string DevServer::baseUrl() const { return "https://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+bool DevServer::holdsReadyLine(const std::string& output) {
+  std::size_t ready = readyLineStart(output);
+  return ready != std::string::npos && output.find('\n', ready) != std::string::npos;
+}
 
 std::string DevServer::log() const { return ReadFile(logDir_.path() / "stderr"); }
 

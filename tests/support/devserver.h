@@ -21,7 +21,7 @@ struct DevServerOptions {
 };
 
 /// Starts the server on 127.0.0.1 with a free port and waits for its
-/// "listening on" line; throws std::runtime_error (with the server's standard
+/// "listening on" line, which ends its start-up output; throws std::runtime_error (with the server's standard
 /// error) when it does not come up. The destructor stops it: with SIGTERM on
 /// POSIX systems, on Windows by closing its standard input.
 class DevServer {
@@ -34,6 +34,8 @@ class DevServer {
   /// "https://127.0.0.1:PORT/", ready for config.yaml's api-base.
   std::string baseUrl() const;
   int port() const { return port_; }
+  /// What the server printed before its "listening on" line: a config.yaml.
+  const std::string& configHint() const { return configHint_; }
   /// Everything the server wrote on standard error so far: one
   /// "METHOD key STATUS" line per request.
   std::string log() const;
@@ -43,10 +45,11 @@ class DevServer {
 
  private:
   // Per system: starts the server with standard output on a pipe and
-  // standard error into log(); reads its first line of output; stops it and
-  // gives its status; lets go of the pipes.
+  // standard error into log(); reads its output until holdsReadyLine; stops
+  // it and gives its status; lets go of the pipes.
   void start(const std::vector<std::string>& args);
-  std::string readFirstLine(std::chrono::milliseconds timeout);
+  std::string readStartupOutput(std::chrono::milliseconds timeout);
+  static bool holdsReadyLine(const std::string& output);
   int stopProcess();
   void closePipes();
 
@@ -56,6 +59,7 @@ class DevServer {
   std::intptr_t stdin_ = -1;
   std::intptr_t stdout_ = -1;
   int port_ = 0;
+  std::string configHint_;
   std::optional<int> status_;
 };
 

@@ -42,23 +42,23 @@ void DevServer::start(const std::vector<std::string>& args) {
   stdout_ = outPipe[0];
 }
 
-// Reads until a line end, the end of the stream or the time-out.
-std::string DevServer::readFirstLine(std::chrono::milliseconds timeout) {
+// Reads until the ready line has come, the stream ends or the time runs out.
+std::string DevServer::readStartupOutput(std::chrono::milliseconds timeout) {
   int fd = static_cast<int>(stdout_);
-  std::string line;
+  std::string output;
   auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (line.find('\n') == std::string::npos) {
+  while (!holdsReadyLine(output)) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd poller{fd, POLLIN, 0};
     if (poll(&poller, 1, static_cast<int>(left.count())) <= 0) continue;
-    char buffer[256];
+    char buffer[4096];
     ssize_t n = read(fd, buffer, sizeof buffer);
     if (n <= 0) break;
-    line.append(buffer, static_cast<std::size_t>(n));
+    output.append(buffer, static_cast<std::size_t>(n));
   }
-  return line;
+  return output;
 }
 
 int DevServer::stopProcess() {

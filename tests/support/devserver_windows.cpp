@@ -32,27 +32,27 @@ void DevServer::start(const std::vector<std::string>& args) {
   stdout_ = valueOf(out.read.release());
 }
 
-// Reads until a line end, the end of the stream or the time-out.
-std::string DevServer::readFirstLine(std::chrono::milliseconds timeout) {
-  std::string line;
+// Reads until the ready line has come, the stream ends or the time runs out.
+std::string DevServer::readStartupOutput(std::chrono::milliseconds timeout) {
+  std::string output;
   auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+  while (!holdsReadyLine(output) && std::chrono::steady_clock::now() < deadline) {
     DWORD available = 0;
     if (!PeekNamedPipe(handleOf(stdout_), nullptr, 0, nullptr, &available, nullptr)) break;
     if (available == 0) {
       Sleep(10);
       continue;
     }
-    char buffer[256];
+    char buffer[4096];
     DWORD n = 0;
     if (!::ReadFile(handleOf(stdout_), buffer, std::min<DWORD>(available, sizeof buffer), &n,
                   nullptr) ||
         n == 0) {
       break;
     }
-    line.append(buffer, n);
+    output.append(buffer, n);
   }
-  return line;
+  return output;
 }
 
 int DevServer::stopProcess() {

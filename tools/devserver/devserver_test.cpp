@@ -16,6 +16,7 @@
 
 #include "tests/support/devserver.h"
 #include "tests/support/process.h"
+#include "tools/devserver/config_hint.h"
 
 namespace {
 
@@ -341,6 +342,52 @@ TEST_F(DevServerTest, ReportsUnusableTlsFiles) {
     EXPECT_EQ(result.status, 1) << c.message;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "");
+  }
+}
+
+// The hint after its first line, which names the file's place on this system.
+std::string hintBody(const std::string& hint) {
+  EXPECT_NE(hint.find("config.yaml for keyvane:\n"), std::string::npos) << hint;
+  return hint.substr(hint.find('\n') + 1);
+}
+
+TEST_F(DevServerTest, PrintsAConfigForKeyvaneBeforeTheReadyLine) {
+  auto quoted = [](const fs::path& path) { return devserver::YamlQuoted(path.string()); };
+  auto server = start();
+  std::string api = "api-base: https://127.0.0.1:" + std::to_string(server->port()) + "/v1/secret\n";
+  EXPECT_EQ(hintBody(server->configHint()),
+            api + "ca: " + quoted(pki_->file("ca.crt")) + "\nclient-cert: " +
+                quoted(pki_->file("client.crt")) + "\nclient-key: " +
+                quoted(pki_->file("client.key")) + "\n");
+
+  // The other CA issued neither the server's certificate nor client.crt.
+  DevServer stranger(testsupport::DevServerOptions{kServer, pki_->file("other-ca.crt"),
+                                                   pki_->file("server.crt"),
+                                                   pki_->file("server.key"), std::nullopt});
+  EXPECT_EQ(hintBody(stranger.configHint()),
+            "api-base: https://127.0.0.1:" + std::to_string(stranger.port()) +
+                "/v1/secret\n# ca: \"/path/to/ca.crt\"  (the CA that issued " +
+                pki_->file("server.crt").string() + ")\n# client-cert: \"/path/to/client.crt\"  "
+                "(issued by " + pki_->file("other-ca.crt").string() +
+                ")\n# client-key: \"/path/to/client.key\"\n");
+}
+
+TEST_F(DevServerTest, ConfigHintAsksForAnAddressTheCertificateNames) {
+  devserver::Options options;
+  options.caFile = pki_->file("ca.crt").string();
+  options.certFile = pki_->file("server.crt").string();
+  // The certificate names localhost and 127.0.0.1.
+  const std::pair<std::string, std::string> cases[] = {
+      {"127.0.0.1", "https://127.0.0.1:8443/"},
+      {"0.0.0.0", "https://127.0.0.1:8443/"},
+      {"[::]", "https://localhost:8443/"},
+      {"[::1]", "https://localhost:8443/"},
+      {"192.0.2.7", "https://192.0.2.7:8443/"},
+  };
+  for (const auto& [host, expected] : cases) {
+    std::string hint = devserver::ConfigHint(
+        options, host, 8443, [](std::string_view) { return std::optional<std::string>(); });
+    EXPECT_NE(hint.find("\napi-base: " + expected), std::string::npos) << host << "\n" << hint;
   }
 }
 

@@ -23,6 +23,7 @@
 
 #include "internal/base/file.h"
 #include "internal/base/platform.h"
+#include "tools/devserver/config_hint.h"
 #include "tools/devserver/key_name.h"
 
 namespace devserver {
@@ -310,10 +311,9 @@ class Listener {
   SecretStore& store_;
 };
 
-std::string urlOf(const tcp::endpoint& endpoint) {
+std::string hostOf(const tcp::endpoint& endpoint) {
   std::string host = endpoint.address().to_string();
-  if (endpoint.address().is_v6()) host = "[" + host + "]";
-  return "https://" + host + ":" + std::to_string(endpoint.port());
+  return endpoint.address().is_v6() ? "[" + host + "]" : host;
 }
 
 }  // namespace
@@ -335,7 +335,11 @@ base::Result<> Serve(const Options& options, SecretStore& store) {
   signals.async_wait([&](ErrorCode, int) { stop(); });
   base::CallWhenStandardInputPipeEnds([&] { asio::post(io, stop); });
   listener.accept();
-  std::printf("listening on %s\n", urlOf(*endpoint).c_str());
+  // The ready line comes last: whoever waits for it has the whole hint.
+  std::string host = hostOf(*endpoint);
+  std::string ready = ConfigHint(options, host, endpoint->port(), base::ProcessEnvironment()) +
+                      "listening on https://" + host + ":" + std::to_string(endpoint->port()) + "\n";
+  std::fputs(ready.c_str(), stdout);
   std::fflush(stdout);
   io.run();
   return {};

@@ -8,8 +8,9 @@
 
 namespace devserver {
 
-/// Loads the TLS material, binds the listening socket, prints
-/// "listening on https://ADDRESS:PORT" on standard output and serves until
+/// Loads the TLS material, binds the listening socket, prints a config.yaml
+/// for keyvane (ConfigHint) and then "listening on https://ADDRESS:PORT" on
+/// standard output, and serves until
 /// SIGTERM or SIGINT. Fails only while setting up.
 base::Result<> Serve(const Options& options, SecretStore& store);
 
