@@ -21,16 +21,6 @@
 namespace pki {
 namespace {
 
-struct Pkcs8Deleter {
-  void operator()(PKCS8_PRIV_KEY_INFO* info) const { PKCS8_PRIV_KEY_INFO_free(info); }
-};
-using Pkcs8 = std::unique_ptr<PKCS8_PRIV_KEY_INFO, Pkcs8Deleter>;
-
-struct BignumDeleter {
-  void operator()(BIGNUM* n) const { BN_clear_free(n); }
-};
-using Bignum = std::unique_ptr<BIGNUM, BignumDeleter>;
-
 constexpr std::string_view kLabel = "PRIVATE KEY";
 
 // Size of the content of the [1] field: the BIT STRING of the public point.
@@ -67,13 +57,13 @@ bool writeEcPrivateKey(unsigned char* out, const BIGNUM& scalar, std::size_t sca
 // The PKCS #8 form of an EC key. EVP_PKEY2PKCS8 gives the same bytes through
 // the provider encoder, whose first use costs about as much as the key
 // generation.
-Pkcs8 ecPkcs8(const EVP_PKEY& key) {
+Pkcs8Ptr ecPkcs8(const EVP_PKEY& key) {
   int curve = CurveOf(key);
   BIGNUM* scalar = nullptr;
   if (curve == NID_undef || EVP_PKEY_get_bn_param(&key, OSSL_PKEY_PARAM_PRIV_KEY, &scalar) != 1) {
     return nullptr;
   }
-  Bignum secret(scalar);
+  BignumPtr secret(scalar);
   std::array<unsigned char, 1 + 2 * 66> point{};  // uncompressed, up to P-521
   std::size_t pointSize = 0;
   if (EVP_PKEY_get_octet_string_param(&key, OSSL_PKEY_PARAM_PUB_KEY, point.data(), point.size(),
@@ -84,7 +74,7 @@ Pkcs8 ecPkcs8(const EVP_PKEY& key) {
   std::size_t contentSize = ecPrivateKeyContentSize(scalarSize, pointSize);
   std::size_t size = DerHeaderSize(contentSize) + contentSize;
   auto* der = static_cast<unsigned char*>(OPENSSL_malloc(size));
-  Pkcs8 info(PKCS8_PRIV_KEY_INFO_new());
+  Pkcs8Ptr info(PKCS8_PRIV_KEY_INFO_new());
   if (der == nullptr || !info ||
       !writeEcPrivateKey(der, *secret, scalarSize, std::span(point.data(), pointSize)) ||
       PKCS8_pkey_set0(info.get(), OBJ_nid2obj(NID_X9_62_id_ecPublicKey), 0, V_ASN1_OBJECT,
@@ -95,22 +85,20 @@ Pkcs8 ecPkcs8(const EVP_PKEY& key) {
   return info;
 }
 
-base::Result<PrivateKey> decodePkcs8(std::string_view der) {
+base::Result<EvpPkeyPtr> decodePkcs8(std::string_view der) {
   const auto* at = reinterpret_cast<const unsigned char*>(der.data());
   const unsigned char* start = at;
-  Pkcs8 info(d2i_PKCS8_PRIV_KEY_INFO(nullptr, &at, static_cast<long>(der.size())));
+  Pkcs8Ptr info(d2i_PKCS8_PRIV_KEY_INFO(nullptr, &at, static_cast<long>(der.size())));
   if (!info) return base::Fail(OpensslError("malformed PKCS #8 private key"));
   if (at != start + der.size()) {
     return base::Fail("malformed PKCS #8 private key: trailing data");
   }
-  PrivateKey key(EVP_PKCS82PKEY(info.get()));
+  EvpPkeyPtr key(EVP_PKCS82PKEY(info.get()));
   if (!key) return base::Fail(OpensslError("malformed PKCS #8 private key"));
   return key;
 }
 
 }  // namespace
-
-void PrivateKeyDeleter::operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
 
 int CurveOf(const EVP_PKEY& key) {
   std::array<char, 64> name{};
@@ -118,14 +106,15 @@ int CurveOf(const EVP_PKEY& key) {
   return OBJ_txt2nid(name.data());
 }
 
-PrivateKey NewKey() {
-  PrivateKey key(EVP_EC_gen("P-256"));
+EvpPkeyPtr NewKey() {
+  EvpPkeyPtr key(EVP_EC_gen("P-256"));
   if (!key) throw base::Stop(base::Error::Wrap("Generating key: %w", OpensslError("EC key generation failed")));
   return key;
 }
 
 std::string MarshalKeyToPEM(const EVP_PKEY& key) {
-  Pkcs8 info(EVP_PKEY_get_base_id(&key) == EVP_PKEY_EC ? ecPkcs8(key) : Pkcs8(EVP_PKEY2PKCS8(&key)));
+  Pkcs8Ptr info(EVP_PKEY_get_base_id(&key) == EVP_PKEY_EC ? ecPkcs8(key)
+                                                          : Pkcs8Ptr(EVP_PKEY2PKCS8(&key)));
   unsigned char* der = nullptr;
   int length = info ? i2d_PKCS8_PRIV_KEY_INFO(info.get(), &der) : -1;
   if (length <= 0) {
@@ -137,7 +126,7 @@ std::string MarshalKeyToPEM(const EVP_PKEY& key) {
   return pem;
 }
 
-base::Result<PrivateKey> ParseKeyFromFile(const std::string& path) {
+base::Result<EvpPkeyPtr> ParseKeyFromFile(const std::string& path) {
   auto data = base::ReadWholeFile(path);
   if (!data) return base::Fail(data.error());
   auto key = ParseKeyFromPem(*data);
@@ -145,7 +134,7 @@ base::Result<PrivateKey> ParseKeyFromFile(const std::string& path) {
   return key;
 }
 
-base::Result<PrivateKey> ParseKeyFromPem(std::string_view pem) {
+base::Result<EvpPkeyPtr> ParseKeyFromPem(std::string_view pem) {
   auto block = FirstPemBlock(pem);
   if (!block || block->label != kLabel) {
     return base::Fail("file was not PEM or first block wasn't " + std::string(kLabel));

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -17,30 +16,10 @@
 #include "pkg/pki/der.h"
 #include "pkg/pki/key.h"
 #include "pkg/pki/openssl_error.h"
+#include "pkg/pki/openssl_handles.h"
 
 namespace certloom {
 namespace {
-
-struct NameDeleter {
-  void operator()(X509_NAME* n) const { X509_NAME_free(n); }
-};
-struct NameEntryDeleter {
-  void operator()(X509_NAME_ENTRY* e) const { X509_NAME_ENTRY_free(e); }
-};
-struct ExtensionDeleter {
-  void operator()(X509_EXTENSION* e) const { X509_EXTENSION_free(e); }
-};
-struct OctetStringDeleter {
-  void operator()(ASN1_OCTET_STRING* s) const { ASN1_OCTET_STRING_free(s); }
-};
-struct IntegerDeleter {
-  void operator()(ASN1_INTEGER* i) const { ASN1_INTEGER_free(i); }
-};
-using NamePtr = std::unique_ptr<X509_NAME, NameDeleter>;
-using NameEntryPtr = std::unique_ptr<X509_NAME_ENTRY, NameEntryDeleter>;
-using ExtensionPtr = std::unique_ptr<X509_EXTENSION, ExtensionDeleter>;
-using OctetStringPtr = std::unique_ptr<ASN1_OCTET_STRING, OctetStringDeleter>;
-using IntegerPtr = std::unique_ptr<ASN1_INTEGER, IntegerDeleter>;
 
 std::string tlv(unsigned char tag, std::string_view content) {
   std::string out(pki::DerHeaderSize(content.size()), '\0');
@@ -62,15 +41,15 @@ bool printable(std::string_view text) {
 }
 
 // One RDN with one commonName, or the empty name when the text is empty.
-base::Result<NamePtr> commonNameOnly(const std::string& commonName) {
+base::Result<pki::X509NamePtr> commonNameOnly(const std::string& commonName) {
   if (!base::ValidUtf8(commonName)) {
     return base::Fail("common name " + base::Quote(commonName) + " is not valid UTF-8");
   }
-  NamePtr name(X509_NAME_new());
+  pki::X509NamePtr name(X509_NAME_new());
   if (!name) return base::Fail(pki::OpensslError("building the subject"));
   if (commonName.empty()) return name;
   int type = printable(commonName) ? V_ASN1_PRINTABLESTRING : V_ASN1_UTF8STRING;
-  NameEntryPtr entry(X509_NAME_ENTRY_create_by_NID(
+  pki::X509NameEntryPtr entry(X509_NAME_ENTRY_create_by_NID(
       nullptr, NID_commonName, type, reinterpret_cast<const unsigned char*>(commonName.data()),
       static_cast<int>(commonName.size())));
   if (!entry || X509_NAME_add_entry(name.get(), entry.get(), -1, 0) != 1) {
@@ -125,7 +104,7 @@ base::Result<std::string> subjectKeyId(X509* certificate) {
 }
 
 std::optional<std::string> parentKeyId(X509* parent) {
-  OctetStringPtr id(static_cast<ASN1_OCTET_STRING*>(
+  pki::Asn1OctetStringPtr id(static_cast<ASN1_OCTET_STRING*>(
       X509_get_ext_d2i(parent, NID_subject_key_identifier, nullptr, nullptr)));
   if (!id || ASN1_STRING_length(id.get()) == 0) return std::nullopt;
   return std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(id.get())),
@@ -177,14 +156,14 @@ base::Result<std::vector<Extension>> extensions(const CertificateProfile& profil
 }
 
 base::Result<void> addExtension(X509* certificate, const Extension& extension) {
-  OctetStringPtr value(ASN1_OCTET_STRING_new());
+  pki::Asn1OctetStringPtr value(ASN1_OCTET_STRING_new());
   if (!value || ASN1_OCTET_STRING_set(value.get(),
                                       reinterpret_cast<const unsigned char*>(extension.value.data()),
                                       static_cast<int>(extension.value.size())) != 1) {
     return base::Fail(pki::OpensslError("building an extension"));
   }
-  ExtensionPtr ext(X509_EXTENSION_create_by_NID(nullptr, extension.nid, extension.critical ? 1 : 0,
-                                                value.get()));
+  pki::X509ExtensionPtr ext(X509_EXTENSION_create_by_NID(nullptr, extension.nid,
+                                                         extension.critical ? 1 : 0, value.get()));
   if (!ext || X509_add_ext(certificate, ext.get(), -1) != 1) {
     return base::Fail(pki::OpensslError("building an extension"));
   }
@@ -240,7 +219,7 @@ bool setTime(ASN1_TIME* field, std::time_t time) {
 
 base::Result<void> setFields(X509* certificate, const CertificateProfile& profile,
                              X509_NAME* subject, X509_NAME* issuer, EVP_PKEY& publicKey) {
-  IntegerPtr serial(ASN1_INTEGER_new());
+  pki::Asn1IntegerPtr serial(ASN1_INTEGER_new());
   if (!serial || ASN1_INTEGER_set_uint64(serial.get(), profile.serial) != 1 ||
       X509_set_version(certificate, X509_VERSION_3) != 1 ||
       X509_set_serialNumber(certificate, serial.get()) != 1 ||
@@ -268,7 +247,7 @@ base::Result<std::string> buildCertificate(const CertificateProfile& profile, X5
   if (!subject) return base::Fail(subject.error());
   X509_NAME* issuer = parent != nullptr ? X509_get_subject_name(parent) : subject->get();
 
-  pki::Certificate certificate(X509_new());
+  pki::X509Ptr certificate(X509_new());
   if (!certificate) return base::Fail(pki::OpensslError("building the certificate"));
   if (auto set = setFields(certificate.get(), profile, subject->get(), issuer, publicKey); !set) {
     return base::Fail(set.error());
