@@ -9,44 +9,17 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
-#include <span>
+
+#include "pkg/pki/der.h"
 
 namespace secretsclient {
 namespace {
 
-using Bytes = std::span<const unsigned char>;
+namespace der = pki::der;
+using der::Bytes;
 
-constexpr unsigned char kSequence = 0x30;
-constexpr unsigned char kInteger = 0x02;
-constexpr unsigned char kOctetString = 0x04;
-constexpr unsigned char kBitString = 0x03;
-constexpr unsigned char kObject = 0x06;
-constexpr unsigned char kParameters = 0xa0;  // [0], constructed
-constexpr unsigned char kPublicKey = 0xa1;   // [1], constructed
-
-// Takes one DER element with `tag` off the front of `in` and returns its
-// content. Only minimal definite lengths count: whatever this refuses goes
-// to the general decoder, which accepts more.
-std::optional<Bytes> take(Bytes& in, unsigned char tag) {
-  if (in.size() < 2 || in[0] != tag) return std::nullopt;
-  std::size_t length = in[1];
-  std::size_t header = 2;
-  if (length == 0x81) {
-    if (in.size() < 3 || in[2] < 0x80) return std::nullopt;
-    length = in[2];
-    header = 3;
-  } else if (length == 0x82) {
-    if (in.size() < 4 || in[2] == 0) return std::nullopt;
-    length = (std::size_t{in[2]} << 8) | in[3];
-    header = 4;
-  } else if (length >= 0x80) {
-    return std::nullopt;
-  }
-  if (in.size() - header < length) return std::nullopt;
-  Bytes content = in.subspan(header, length);
-  in = in.subspan(header + length);
-  return content;
-}
+constexpr der::Tag kParameters = der::ContextConstructed(0);
+constexpr der::Tag kPublicKey = der::ContextConstructed(1);
 
 // The byte size of a private scalar on the curves the loader takes.
 std::size_t scalarSize(int curve) {
@@ -65,26 +38,28 @@ struct EcPrivateKey {
 };
 
 // ECPrivateKey: version 1, the scalar, the curve (absent, or the one of
-// the PKCS #8 algorithm) and the public point, with nothing after it.
+// the PKCS #8 algorithm) and the public point, with nothing after it. Only
+// minimal definite lengths count: whatever this refuses goes to the general
+// decoder, which accepts more.
 std::optional<EcPrivateKey> readEcPrivateKey(Bytes der, const ASN1_OBJECT* curve) {
-  auto body = take(der, kSequence);
-  if (!body || !der.empty()) return std::nullopt;
-  auto version = take(*body, kInteger);
+  der::Reader in(der);
+  auto body = in.Enter(der::kSequence);
+  if (!body || !in.AtEnd()) return std::nullopt;
+  auto version = body->Take(der::kInteger);
   if (!version || version->size() != 1 || (*version)[0] != 1) return std::nullopt;
-  auto scalar = take(*body, kOctetString);
+  auto scalar = body->Take(der::kOctetString);
   if (!scalar) return std::nullopt;
-  if (!body->empty() && (*body)[0] == kParameters) {
-    auto parameters = take(*body, kParameters);
-    if (!parameters) return std::nullopt;
-    auto oid = take(*parameters, kObject);
-    if (!oid || !parameters->empty()) return std::nullopt;
+  if (body->NextIs(kParameters)) {
+    auto parameters = body->Enter(kParameters);
+    auto oid = parameters ? parameters->Take(der::kOid) : std::nullopt;
+    if (!oid || !parameters->AtEnd()) return std::nullopt;
     Bytes wanted(OBJ_get0_data(curve), OBJ_length(curve));
     if (!std::equal(oid->begin(), oid->end(), wanted.begin(), wanted.end())) return std::nullopt;
   }
-  auto publicKey = take(*body, kPublicKey);
-  if (!publicKey || !body->empty()) return std::nullopt;
-  auto bits = take(*publicKey, kBitString);
-  if (!bits || !publicKey->empty() || bits->size() < 2 || (*bits)[0] != 0) return std::nullopt;
+  auto publicKey = body->Enter(kPublicKey);
+  if (!publicKey || !body->AtEnd()) return std::nullopt;
+  auto bits = publicKey->Take(der::kBitString);
+  if (!bits || !publicKey->AtEnd() || bits->size() < 2 || (*bits)[0] != 0) return std::nullopt;
   return EcPrivateKey{*scalar, bits->subspan(1)};
 }
 

@@ -21,15 +21,12 @@
 namespace certloom {
 namespace {
 
-std::string tlv(unsigned char tag, std::string_view content) {
-  std::string out(pki::DerHeaderSize(content.size()), '\0');
-  pki::PutDerHeader(reinterpret_cast<unsigned char*>(out.data()), tag, content.size());
-  return out.append(content);
-}
+namespace der = pki::der;
 
-constexpr unsigned char kBoolean = 0x01, kInteger = 0x02, kBitString = 0x03, kOctetString = 0x04,
-                        kOid = 0x06, kSequence = 0x30, kKeyId = 0x80, kDnsName = 0x82,
-                        kIpAddress = 0x87;
+// The fields of a KeyIdentifier and a GeneralName that are written here.
+constexpr der::Tag kKeyId = der::ContextPrimitive(0);
+constexpr der::Tag kDnsName = der::ContextPrimitive(2);
+constexpr der::Tag kIpAddress = der::ContextPrimitive(7);
 
 bool printable(std::string_view text) {
   constexpr std::string_view kExtra = " '()+,-./:=?";
@@ -69,8 +66,7 @@ std::string nameDer(const X509_NAME* name) {
 
 std::string oidDer(int nid) {
   const ASN1_OBJECT* object = OBJ_nid2obj(nid);
-  return tlv(kOid, std::string_view(reinterpret_cast<const char*>(OBJ_get0_data(object)),
-                                    OBJ_length(object)));
+  return der::Element(der::kOid, der::Bytes(OBJ_get0_data(object), OBJ_length(object)));
 }
 
 struct Extension {
@@ -82,12 +78,15 @@ struct Extension {
 std::string keyUsage(Role role) {
   // Named bits with trailing zero bits removed: keyCertSign (5) and cRLSign (6)
   // leave one unused bit; digitalSignature (0) leaves seven.
-  return role == Role::CA ? tlv(kBitString, "\x01\x06") : tlv(kBitString, "\x07\x80");
+  return role == Role::CA ? der::Element(der::kBitString, "\x01\x06")
+                          : der::Element(der::kBitString, "\x07\x80");
 }
 
 std::string basicConstraints(Role role) {
-  return role == Role::CA ? tlv(kSequence, tlv(kBoolean, "\xff") + tlv(kInteger, std::string(1, '\0')))
-                          : tlv(kSequence, "");
+  if (role != Role::CA) return der::Element(der::kSequence, "");
+  std::string isCa = der::Element(der::kBoolean, "\xff");
+  std::string pathLength = der::Element(der::kInteger, std::string(1, '\0'));
+  return der::Element(der::kSequence, isCa + pathLength);
 }
 
 // Method 1 of RFC 7093: the leftmost 160 bits of the SHA-256 of the subjectPublicKey bits.
@@ -119,14 +118,14 @@ base::Result<std::string> subjectAltName(const CertificateProfile& profile) {
         return base::Fail("DNS name " + base::Quote(dns) + " cannot be encoded as an IA5String");
       }
     }
-    names += tlv(kDnsName, dns);
+    names += der::Element(kDnsName, dns);
   }
   for (const auto& ip : profile.ips) {
     auto bytes = reinterpret_cast<const char*>(ip.data());
-    names += isIpv4(ip) ? tlv(kIpAddress, std::string_view(bytes + 12, 4))
-                        : tlv(kIpAddress, std::string_view(bytes, 16));
+    names += isIpv4(ip) ? der::Element(kIpAddress, std::string_view(bytes + 12, 4))
+                        : der::Element(kIpAddress, std::string_view(bytes, 16));
   }
-  return tlv(kSequence, names);
+  return der::Element(der::kSequence, names);
 }
 
 // The extensions of the profile in the order in which they are written.
@@ -137,15 +136,16 @@ base::Result<std::vector<Extension>> extensions(const CertificateProfile& profil
   list.push_back({NID_key_usage, true, keyUsage(profile.role)});
   if (profile.role != Role::CA) {
     int purpose = profile.role == Role::Client ? NID_client_auth : NID_server_auth;
-    list.push_back({NID_ext_key_usage, false, tlv(kSequence, oidDer(purpose))});
+    list.push_back({NID_ext_key_usage, false, der::Element(der::kSequence, oidDer(purpose))});
   }
   list.push_back({NID_basic_constraints, true, basicConstraints(profile.role)});
   if (profile.role == Role::CA) {
     auto id = subjectKeyId(certificate);
     if (!id) return base::Fail(id.error());
-    list.push_back({NID_subject_key_identifier, false, tlv(kOctetString, *id)});
+    list.push_back({NID_subject_key_identifier, false, der::Element(der::kOctetString, *id)});
   } else if (auto id = parentKeyId(parent); id && !subjectIsIssuer) {
-    list.push_back({NID_authority_key_identifier, false, tlv(kSequence, tlv(kKeyId, *id))});
+    list.push_back({NID_authority_key_identifier, false,
+                    der::Element(der::kSequence, der::Element(kKeyId, *id))});
   }
   if (profile.role == Role::Server) {
     auto names = subjectAltName(profile);
