@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "pkg/pki/der.h"
+#include "pkg/pki/ec_curve.h"
 
 namespace secretsclient {
 namespace {
@@ -20,17 +21,6 @@ using der::Bytes;
 
 constexpr der::Tag kParameters = der::ContextConstructed(0);
 constexpr der::Tag kPublicKey = der::ContextConstructed(1);
-
-// The byte size of a private scalar on the curves the loader takes.
-std::size_t scalarSize(int curve) {
-  switch (curve) {
-    case NID_secp224r1: return 28;
-    case NID_X9_62_prime256v1: return 32;
-    case NID_secp384r1: return 48;
-    case NID_secp521r1: return 66;
-    default: return 0;
-  }
-}
 
 struct EcPrivateKey {
   Bytes scalar;
@@ -102,9 +92,9 @@ EvpPkeyPtr ecKeyFromPkcs8(const PKCS8_PRIV_KEY_INFO* info) {
   if (parameterType != V_ASN1_OBJECT) return nullptr;
   const auto* curveObject = static_cast<const ASN1_OBJECT*>(parameter);
   int curve = OBJ_obj2nid(curveObject);
-  std::size_t size = scalarSize(curve);
+  const pki::NistCurve* nist = pki::FindNistCurve(curve);
   auto parts = readEcPrivateKey(Bytes(data, static_cast<std::size_t>(length)), curveObject);
-  if (size == 0 || !parts || parts->scalar.size() != size) return nullptr;
+  if (nist == nullptr || !parts || parts->scalar.size() != nist->scalarSize) return nullptr;
   return fromParts(curve, *parts);
 }
 

@@ -14,6 +14,7 @@
 #include "internal/base/quote.h"
 #include "pkg/pki/cert.h"
 #include "pkg/pki/der.h"
+#include "pkg/pki/ec_curve.h"
 #include "pkg/pki/key.h"
 #include "pkg/pki/openssl_error.h"
 #include "pkg/pki/openssl_handles.h"
@@ -171,17 +172,8 @@ base::Result<void> addExtension(X509* certificate, const Extension& extension) {
 }
 
 const EVP_MD* digestFor(const EVP_PKEY& signingKey) {
-  switch (pki::CurveOf(signingKey)) {
-    case NID_secp224r1:
-    case NID_X9_62_prime256v1:
-      return EVP_sha256();
-    case NID_secp384r1:
-      return EVP_sha384();
-    case NID_secp521r1:
-      return EVP_sha512();
-    default:
-      return nullptr;
-  }
+  const pki::NistCurve* curve = pki::FindNistCurve(pki::CurveOf(signingKey));
+  return curve != nullptr ? curve->digest() : nullptr;
 }
 
 // Writes the subjectPublicKeyInfo of an EC key from its curve and encoded
