@@ -6,6 +6,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include "internal/base/ascii.h"
 #include "tests/support/process.h"
 
 namespace certloomtest {
@@ -60,12 +61,7 @@ std::string Verify(const std::filesystem::path& caFile, const std::filesystem::p
   return result;
 }
 
-std::string Hex(std::string_view bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : bytes) out += {digits[b >> 4], digits[b & 15]};
-  return out;
-}
+std::string Hex(std::string_view bytes) { return base::HexEncode(bytes); }
 
 std::string Sha256Hex(std::string_view bytes) {
   unsigned char digest[32];
