@@ -3,12 +3,12 @@
 namespace base {
 namespace {
 
-constexpr char kStdAlphabet[] =
+constexpr std::string_view kStdAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr char kUrlAlphabet[] =
+constexpr std::string_view kUrlAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
-std::string encode(std::string_view bytes, const char* alphabet, bool pad) {
+std::string encode(std::string_view bytes, std::string_view alphabet, bool pad) {
   std::string out;
   out.reserve((bytes.size() + 2) / 3 * 4);
   std::size_t i = 0;
@@ -31,18 +31,16 @@ std::string encode(std::string_view bytes, const char* alphabet, bool pad) {
   return out;
 }
 
-int urlSextet(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '-') return 62;
-  if (c == '_') return 63;
-  return -1;
+int valueIn(std::string_view alphabet, char c) {
+  std::size_t at = alphabet.find(c);
+  return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
 }  // namespace
 
 std::string Base64StdEncode(std::string_view bytes) { return encode(bytes, kStdAlphabet, true); }
+
+int Base64StdValue(char c) { return valueIn(kStdAlphabet, c); }
 
 std::string Base64UrlEncode(std::string_view bytes) { return encode(bytes, kUrlAlphabet, false); }
 
@@ -54,7 +52,7 @@ std::optional<std::string> Base64UrlDecode(std::string_view text) {
   unsigned bits = 0;
   int count = 0;
   for (char c : text) {
-    int sextet = urlSextet(c);
+    int sextet = valueIn(kUrlAlphabet, c);
     if (sextet < 0) return std::nullopt;
     bits = ((bits << 6) | static_cast<unsigned>(sextet)) & 0xFFF;
     count += 6;

@@ -11,6 +11,9 @@ namespace base {
 /// RFC 4648 section 4 alphabet, padded with "=".
 std::string Base64StdEncode(std::string_view bytes);
 
+/// The value of `c` in that alphabet, or -1 for a character outside it.
+int Base64StdValue(char c);
+
 /// RFC 4648 section 5 alphabet, no "=" padding.
 std::string Base64UrlEncode(std::string_view bytes);
 

@@ -2,6 +2,10 @@
 
 namespace base {
 
+FileHandle::~FileHandle() {
+  if (handle_ != kClosed) Close();
+}
+
 Result<OutputFile> OutputFile::CreateNew(const std::string& path, int mode) {
   return open(path, true, mode);
 }

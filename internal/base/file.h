@@ -20,6 +20,25 @@ Result<std::string> ReadWholeFile(const std::string& path);
 /// Whether the status of `path` can be queried: true for a folder too.
 bool FileStatusAvailable(const std::string& path);
 
+/// An open file of the system (a descriptor, or a Windows HANDLE), closed
+/// when its holder goes away, on every path.
+class FileHandle {
+ public:
+  explicit FileHandle(std::intptr_t handle) : handle_(handle) {}
+  FileHandle(FileHandle&& other) noexcept : handle_(std::exchange(other.handle_, kClosed)) {}
+  FileHandle& operator=(FileHandle&&) = delete;
+  ~FileHandle();
+
+  std::intptr_t get() const { return handle_; }
+  /// Closes now. False when that fails, with the reason in errno (on
+  /// Windows in GetLastError()).
+  bool Close();
+
+ private:
+  static constexpr std::intptr_t kClosed = -1;
+  std::intptr_t handle_;
+};
+
 /// A file open for writing, closed when the object goes away.
 class OutputFile {
  public:
@@ -30,10 +49,8 @@ class OutputFile {
   /// Opens `path` for appending, creating it with `mode` when it is missing.
   static Result<OutputFile> OpenForAppend(const std::string& path, int mode);
 
-  OutputFile(OutputFile&& other) noexcept
-      : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, -1)) {}
+  OutputFile(OutputFile&&) noexcept = default;
   OutputFile& operator=(OutputFile&&) = delete;
-  ~OutputFile();
 
   Result<void> Write(std::string_view data);
   /// Makes the written bytes durable ("sync PATH: reason").
@@ -42,11 +59,11 @@ class OutputFile {
   Result<void> Close();
 
  private:
-  OutputFile(std::string path, std::intptr_t handle) : path_(std::move(path)), handle_(handle) {}
+  OutputFile(std::string path, FileHandle file) : path_(std::move(path)), file_(std::move(file)) {}
   static Result<OutputFile> open(const std::string& path, bool exclusive, int mode);
 
   std::string path_;
-  std::intptr_t handle_;  // a descriptor, or a Windows HANDLE; -1 once closed
+  FileHandle file_;
 };
 
 /// Moves `from` to `to`, replacing a file at `to` ("rename TO: reason").

@@ -14,7 +14,7 @@ Error systemError(const char* operation, const std::string& path, int error) {
   return Error(std::string(operation) + " " + path + ": " + std::strerror(error));
 }
 
-int descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
+int descriptor(const FileHandle& file) { return static_cast<int>(file.get()); }
 
 // The system reads a path up to its first NUL, so a path that holds one would
 // name another file; it names none.
@@ -26,6 +26,7 @@ Result<std::string> ReadWholeFile(const std::string& path) {
   if (holdsNul(path)) return Fail(systemError("open", path, EINVAL));
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Fail(systemError("open", path, errno));
+  FileHandle file(fd);
   std::string data;
   struct stat status {};
   if (::fstat(fd, &status) == 0 && status.st_size > 0) {
@@ -39,14 +40,9 @@ Result<std::string> ReadWholeFile(const std::string& path) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int error = errno;
-      ::close(fd);
-      return Fail(systemError("read", path, error));
-    }
+    if (n < 0) return Fail(systemError("read", path, errno));
     break;
   }
-  ::close(fd);
   return data;
 }
 
@@ -60,16 +56,18 @@ Result<OutputFile> OutputFile::open(const std::string& path, bool exclusive, int
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL | O_NOFOLLOW : O_APPEND);
   int fd = ::open(path.c_str(), flags, static_cast<mode_t>(mode));
   if (fd < 0) return Fail(systemError("open", path, errno));
-  return OutputFile(path, fd);
+  return OutputFile(path, FileHandle(fd));
 }
 
-OutputFile::~OutputFile() {
-  if (handle_ >= 0) ::close(descriptor(handle_));
+bool FileHandle::Close() {
+  int rc = ::close(static_cast<int>(handle_));
+  handle_ = kClosed;
+  return rc == 0;
 }
 
 Result<void> OutputFile::Write(std::string_view data) {
   while (!data.empty()) {
-    ssize_t n = ::write(descriptor(handle_), data.data(), data.size());
+    ssize_t n = ::write(descriptor(file_), data.data(), data.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Fail(systemError("write", path_, errno));
     data.remove_prefix(static_cast<std::size_t>(n));
@@ -78,14 +76,12 @@ Result<void> OutputFile::Write(std::string_view data) {
 }
 
 Result<void> OutputFile::Sync() {
-  if (::fsync(descriptor(handle_)) != 0) return Fail(systemError("sync", path_, errno));
+  if (::fsync(descriptor(file_)) != 0) return Fail(systemError("sync", path_, errno));
   return {};
 }
 
 Result<void> OutputFile::Close() {
-  int rc = ::close(descriptor(handle_));
-  handle_ = -1;
-  if (rc != 0) return Fail(systemError("close", path_, errno));
+  if (!file_.Close()) return Fail(systemError("close", path_, errno));
   return {};
 }
 

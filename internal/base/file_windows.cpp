@@ -13,7 +13,7 @@ Error systemError(const char* operation, const std::string& path, DWORD error) {
   return Error(std::string(operation) + " " + path + ": " + SystemMessage(error));
 }
 
-HANDLE handleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE handleOf(const FileHandle& file) { return reinterpret_cast<HANDLE>(file.get()); }
 
 // The system reads a path up to its first NUL, so a path that holds one would
 // name another file; it names none.
@@ -29,6 +29,7 @@ Result<std::string> ReadWholeFile(const std::string& path) {
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return Fail(systemError("open", path, GetLastError()));
+  FileHandle holder(reinterpret_cast<std::intptr_t>(file));
   std::string data;
   LARGE_INTEGER size{};
   if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
@@ -38,14 +39,11 @@ Result<std::string> ReadWholeFile(const std::string& path) {
   for (;;) {
     DWORD n = 0;
     if (!ReadFile(file, buffer, sizeof buffer, &n, nullptr)) {
-      DWORD error = GetLastError();
-      CloseHandle(file);
-      return Fail(systemError("read", path, error));
+      return Fail(systemError("read", path, GetLastError()));
     }
     if (n == 0) break;
     data.append(buffer, n);
   }
-  CloseHandle(file);
   return data;
 }
 
@@ -62,18 +60,20 @@ Result<OutputFile> OutputFile::open(const std::string& path, bool exclusive, int
                             FILE_SHARE_READ, nullptr, exclusive ? CREATE_NEW : OPEN_ALWAYS,
                             attributes, nullptr);
   if (file == INVALID_HANDLE_VALUE) return Fail(systemError("open", path, GetLastError()));
-  return OutputFile(path, reinterpret_cast<std::intptr_t>(file));
+  return OutputFile(path, FileHandle(reinterpret_cast<std::intptr_t>(file)));
 }
 
-OutputFile::~OutputFile() {
-  if (handle_ != -1) CloseHandle(handleOf(handle_));
+bool FileHandle::Close() {
+  BOOL closed = CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = kClosed;
+  return closed != 0;
 }
 
 Result<void> OutputFile::Write(std::string_view data) {
   while (!data.empty()) {
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
     DWORD n = 0;
-    if (!WriteFile(handleOf(handle_), data.data(), chunk, &n, nullptr)) {
+    if (!WriteFile(handleOf(file_), data.data(), chunk, &n, nullptr)) {
       return Fail(systemError("write", path_, GetLastError()));
     }
     data.remove_prefix(n);
@@ -82,14 +82,12 @@ Result<void> OutputFile::Write(std::string_view data) {
 }
 
 Result<void> OutputFile::Sync() {
-  if (!FlushFileBuffers(handleOf(handle_))) return Fail(systemError("sync", path_, GetLastError()));
+  if (!FlushFileBuffers(handleOf(file_))) return Fail(systemError("sync", path_, GetLastError()));
   return {};
 }
 
 Result<void> OutputFile::Close() {
-  BOOL closed = CloseHandle(handleOf(handle_));
-  handle_ = -1;
-  if (!closed) return Fail(systemError("close", path_, GetLastError()));
+  if (!file_.Close()) return Fail(systemError("close", path_, GetLastError()));
   return {};
 }
 

@@ -1,13 +1,13 @@
 #include "internal/base/quote.h"
 
+#include "internal/base/ascii.h"
+
 namespace base {
 namespace {
 
-constexpr char kHex[] = "0123456789abcdef";
-
 void appendHex(std::string& out, unsigned value, int digits) {
   for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
-    out.push_back(kHex[(value >> shift) & 0xF]);
+    out.push_back(HexDigit(value >> shift));
   }
 }
 

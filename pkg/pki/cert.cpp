@@ -19,8 +19,6 @@ constexpr std::uint64_t kSerialLimit = 0x7fffffffffffffffULL;  // 2^63 - 1, neve
 
 }  // namespace
 
-void CertificateDeleter::operator()(X509* certificate) const { X509_free(certificate); }
-
 std::uint64_t NewCertSerialNumber() {
   for (;;) {
     std::array<unsigned char, 8> bytes{};
@@ -34,20 +32,20 @@ std::uint64_t NewCertSerialNumber() {
   }
 }
 
-base::Result<Certificate> ParseCertFromFile(const std::string& path) {
+base::Result<X509Ptr> ParseCertFromFile(const std::string& path) {
   auto data = base::ReadWholeFile(path);
   if (!data) return base::Fail(data.error());
   return ParseCertFromPem(*data);
 }
 
-base::Result<Certificate> ParseCertFromPem(std::string_view pem) {
+base::Result<X509Ptr> ParseCertFromPem(std::string_view pem) {
   auto block = FirstPemBlock(pem);
   if (!block || block->label != kLabel) {
     return base::Fail("file was not PEM or first block wasn't " + std::string(kLabel));
   }
   const auto* at = reinterpret_cast<const unsigned char*>(block->bytes.data());
   const unsigned char* end = at + block->bytes.size();
-  Certificate certificate(d2i_X509(nullptr, &at, static_cast<long>(block->bytes.size())));
+  X509Ptr certificate(d2i_X509(nullptr, &at, static_cast<long>(block->bytes.size())));
   if (!certificate) return base::Fail(OpensslError("malformed certificate"));
   if (at != end) return base::Fail("malformed certificate: trailing data");
   if (EVP_PKEY* key = X509_get0_pubkey(certificate.get()); key && HasExplicitCurve(*key)) {

@@ -17,12 +17,12 @@ namespace {
 
 // With `explicitCurve`, the key spells out the curve's parameters.
 std::string selfSignedDer(bool explicitCurve = false) {
-  PrivateKey key = NewKey();
+  EvpPkeyPtr key = NewKey();
   if (explicitCurve) {
     EVP_PKEY_set_utf8_string_param(key.get(), OSSL_PKEY_PARAM_EC_ENCODING,
                                    OSSL_PKEY_EC_ENCODING_EXPLICIT);
   }
-  Certificate cert(X509_new());
+  X509Ptr cert(X509_new());
   X509_set_version(cert.get(), X509_VERSION_3);
   X509_gmtime_adj(X509_getm_notBefore(cert.get()), 0);
   X509_gmtime_adj(X509_getm_notAfter(cert.get()), 3600);

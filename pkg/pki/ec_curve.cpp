@@ -1,11 +1,28 @@
 #include "pkg/pki/ec_curve.h"
 
 #include <openssl/core_names.h>
+#include <openssl/objects.h>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
 namespace pki {
+namespace {
+
+constexpr std::array<NistCurve, 4> kNistCurves{{
+    {NID_secp224r1, 28, EVP_sha256},
+    {NID_X9_62_prime256v1, 32, EVP_sha256},
+    {NID_secp384r1, 48, EVP_sha384},
+    {NID_secp521r1, 66, EVP_sha512},
+}};
+
+}  // namespace
+
+const NistCurve* FindNistCurve(int nid) {
+  auto found = std::ranges::find(kNistCurves, nid, &NistCurve::nid);
+  return found != kNistCurves.end() ? &*found : nullptr;
+}
 
 bool HasExplicitCurve(const EVP_PKEY& key) {
   if (EVP_PKEY_get_base_id(&key) != EVP_PKEY_EC) return false;
@@ -21,9 +38,8 @@ bool OnNamedNistCurve(const EVP_PKEY& key) {
   if (EVP_PKEY_get_base_id(&key) != EVP_PKEY_EC || HasExplicitCurve(key)) return false;
   std::array<char, 64> name{};
   if (EVP_PKEY_get_group_name(&key, name.data(), name.size(), nullptr) != 1) return false;
-  std::string_view group(name.data());
-  return group == "prime256v1" || group == "secp384r1" || group == "secp521r1" ||
-         group == "secp224r1";
+  // The library gives a named curve its short name ("prime256v1").
+  return FindNistCurve(OBJ_sn2nid(name.data())) != nullptr;
 }
 
 }  // namespace pki

@@ -2,14 +2,11 @@
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
-#include <openssl/ec.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
-#include <span>
 #include <string_view>
 
 #include "internal/base/file.h"
@@ -21,96 +18,78 @@
 namespace pki {
 namespace {
 
-struct Pkcs8Deleter {
-  void operator()(PKCS8_PRIV_KEY_INFO* info) const { PKCS8_PRIV_KEY_INFO_free(info); }
-};
-using Pkcs8 = std::unique_ptr<PKCS8_PRIV_KEY_INFO, Pkcs8Deleter>;
-
-struct BignumDeleter {
-  void operator()(BIGNUM* n) const { BN_clear_free(n); }
-};
-using Bignum = std::unique_ptr<BIGNUM, BignumDeleter>;
-
 constexpr std::string_view kLabel = "PRIVATE KEY";
 
-// Size of the content of the [1] field: the BIT STRING of the public point.
-std::size_t publicKeyFieldSize(std::size_t pointSize) {
-  std::size_t bitsSize = pointSize + 1;
-  return DerHeaderSize(bitsSize) + bitsSize;
-}
-
-std::size_t ecPrivateKeyContentSize(std::size_t scalarSize, std::size_t pointSize) {
-  std::size_t publicSize = publicKeyFieldSize(pointSize);
-  return 3 + DerHeaderSize(scalarSize) + scalarSize + DerHeaderSize(publicSize) + publicSize;
-}
-
-// The DER of an ECPrivateKey into `out`: version 1, the scalar padded to the
-// length of the group order, and the public point; the curve is left to the
-// PKCS #8 algorithm, as the library writes it.
-bool writeEcPrivateKey(unsigned char* out, const BIGNUM& scalar, std::size_t scalarSize,
-                       std::span<const unsigned char> point) {
-  unsigned char* at = PutDerHeader(out, V_ASN1_SEQUENCE | V_ASN1_CONSTRUCTED,
-                                   ecPrivateKeyContentSize(scalarSize, point.size()));
-  at = PutDerHeader(at, V_ASN1_INTEGER, 1);
-  *at++ = 1;
-  at = PutDerHeader(at, V_ASN1_OCTET_STRING, scalarSize);
-  if (BN_bn2binpad(&scalar, at, static_cast<int>(scalarSize)) < 0) return false;
-  at += scalarSize;
-  at = PutDerHeader(at, V_ASN1_CONTEXT_SPECIFIC | V_ASN1_CONSTRUCTED | 1,
-                    publicKeyFieldSize(point.size()));
-  at = PutDerHeader(at, V_ASN1_BIT_STRING, point.size() + 1);
-  *at++ = 0;  // no unused bits
-  std::copy(point.begin(), point.end(), at);
-  return true;
+// The DER of an ECPrivateKey: version 1, the scalar padded to the length of
+// the group order, and the public point; the curve is left to the PKCS #8
+// algorithm, as the library writes it. Empty when a part is missing.
+std::string ecPrivateKey(const EVP_PKEY& key) {
+  BIGNUM* scalar = nullptr;
+  if (EVP_PKEY_get_bn_param(&key, OSSL_PKEY_PARAM_PRIV_KEY, &scalar) != 1) return {};
+  BignumPtr secret(scalar);
+  // The BIT STRING of the uncompressed point, up to P-521: no unused bits, then the point.
+  std::array<unsigned char, 1 + 1 + 2 * 66> bits{};
+  std::size_t pointSize = 0;
+  if (EVP_PKEY_get_octet_string_param(&key, OSSL_PKEY_PARAM_PUB_KEY, bits.data() + 1,
+                                      bits.size() - 1, &pointSize) != 1) {
+    return {};
+  }
+  std::array<unsigned char, 66> padded{};
+  auto scalarSize = static_cast<std::size_t>((EVP_PKEY_get_bits(&key) + 7) / 8);
+  if (scalarSize > padded.size() ||
+      BN_bn2binpad(secret.get(), padded.data(), static_cast<int>(scalarSize)) < 0) {
+    return {};
+  }
+  // Room for every curve up to P-521, so that the scalar goes only into
+  // memory that is wiped.
+  std::string encoded = der::Writer()
+                            .Reserve(512)
+                            .Open(der::kSequence)
+                            .Add(der::kInteger, "\x01")
+                            .Add(der::kOctetString, der::Bytes(padded.data(), scalarSize))
+                            .Open(der::ContextConstructed(1))
+                            .Add(der::kBitString, der::Bytes(bits.data(), 1 + pointSize))
+                            .Close()
+                            .Close()
+                            .Take();
+  OPENSSL_cleanse(padded.data(), padded.size());
+  return encoded;
 }
 
 // The PKCS #8 form of an EC key. EVP_PKEY2PKCS8 gives the same bytes through
 // the provider encoder, whose first use costs about as much as the key
 // generation.
-Pkcs8 ecPkcs8(const EVP_PKEY& key) {
+Pkcs8Ptr ecPkcs8(const EVP_PKEY& key) {
   int curve = CurveOf(key);
-  BIGNUM* scalar = nullptr;
-  if (curve == NID_undef || EVP_PKEY_get_bn_param(&key, OSSL_PKEY_PARAM_PRIV_KEY, &scalar) != 1) {
-    return nullptr;
-  }
-  Bignum secret(scalar);
-  std::array<unsigned char, 1 + 2 * 66> point{};  // uncompressed, up to P-521
-  std::size_t pointSize = 0;
-  if (EVP_PKEY_get_octet_string_param(&key, OSSL_PKEY_PARAM_PUB_KEY, point.data(), point.size(),
-                                      &pointSize) != 1) {
-    return nullptr;
-  }
-  auto scalarSize = static_cast<std::size_t>((EVP_PKEY_get_bits(&key) + 7) / 8);
-  std::size_t contentSize = ecPrivateKeyContentSize(scalarSize, pointSize);
-  std::size_t size = DerHeaderSize(contentSize) + contentSize;
-  auto* der = static_cast<unsigned char*>(OPENSSL_malloc(size));
-  Pkcs8 info(PKCS8_PRIV_KEY_INFO_new());
-  if (der == nullptr || !info ||
-      !writeEcPrivateKey(der, *secret, scalarSize, std::span(point.data(), pointSize)) ||
+  if (curve == NID_undef) return nullptr;
+  std::string der = ecPrivateKey(key);
+  if (der.empty()) return nullptr;
+  auto* owned = static_cast<unsigned char*>(OPENSSL_memdup(der.data(), der.size()));
+  OPENSSL_cleanse(der.data(), der.size());
+  Pkcs8Ptr info(PKCS8_PRIV_KEY_INFO_new());
+  if (owned == nullptr || !info ||
       PKCS8_pkey_set0(info.get(), OBJ_nid2obj(NID_X9_62_id_ecPublicKey), 0, V_ASN1_OBJECT,
-                      OBJ_nid2obj(curve), der, static_cast<int>(size)) != 1) {
-    OPENSSL_clear_free(der, size);
+                      OBJ_nid2obj(curve), owned, static_cast<int>(der.size())) != 1) {
+    OPENSSL_clear_free(owned, der.size());
     return nullptr;
   }
   return info;
 }
 
-base::Result<PrivateKey> decodePkcs8(std::string_view der) {
+base::Result<EvpPkeyPtr> decodePkcs8(std::string_view der) {
   const auto* at = reinterpret_cast<const unsigned char*>(der.data());
   const unsigned char* start = at;
-  Pkcs8 info(d2i_PKCS8_PRIV_KEY_INFO(nullptr, &at, static_cast<long>(der.size())));
+  Pkcs8Ptr info(d2i_PKCS8_PRIV_KEY_INFO(nullptr, &at, static_cast<long>(der.size())));
   if (!info) return base::Fail(OpensslError("malformed PKCS #8 private key"));
   if (at != start + der.size()) {
     return base::Fail("malformed PKCS #8 private key: trailing data");
   }
-  PrivateKey key(EVP_PKCS82PKEY(info.get()));
+  EvpPkeyPtr key(EVP_PKCS82PKEY(info.get()));
   if (!key) return base::Fail(OpensslError("malformed PKCS #8 private key"));
   return key;
 }
 
 }  // namespace
-
-void PrivateKeyDeleter::operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
 
 int CurveOf(const EVP_PKEY& key) {
   std::array<char, 64> name{};
@@ -118,14 +97,15 @@ int CurveOf(const EVP_PKEY& key) {
   return OBJ_txt2nid(name.data());
 }
 
-PrivateKey NewKey() {
-  PrivateKey key(EVP_EC_gen("P-256"));
+EvpPkeyPtr NewKey() {
+  EvpPkeyPtr key(EVP_EC_gen("P-256"));
   if (!key) throw base::Stop(base::Error::Wrap("Generating key: %w", OpensslError("EC key generation failed")));
   return key;
 }
 
 std::string MarshalKeyToPEM(const EVP_PKEY& key) {
-  Pkcs8 info(EVP_PKEY_get_base_id(&key) == EVP_PKEY_EC ? ecPkcs8(key) : Pkcs8(EVP_PKEY2PKCS8(&key)));
+  Pkcs8Ptr info(EVP_PKEY_get_base_id(&key) == EVP_PKEY_EC ? ecPkcs8(key)
+                                                          : Pkcs8Ptr(EVP_PKEY2PKCS8(&key)));
   unsigned char* der = nullptr;
   int length = info ? i2d_PKCS8_PRIV_KEY_INFO(info.get(), &der) : -1;
   if (length <= 0) {
@@ -137,7 +117,7 @@ std::string MarshalKeyToPEM(const EVP_PKEY& key) {
   return pem;
 }
 
-base::Result<PrivateKey> ParseKeyFromFile(const std::string& path) {
+base::Result<EvpPkeyPtr> ParseKeyFromFile(const std::string& path) {
   auto data = base::ReadWholeFile(path);
   if (!data) return base::Fail(data.error());
   auto key = ParseKeyFromPem(*data);
@@ -145,7 +125,7 @@ base::Result<PrivateKey> ParseKeyFromFile(const std::string& path) {
   return key;
 }
 
-base::Result<PrivateKey> ParseKeyFromPem(std::string_view pem) {
+base::Result<EvpPkeyPtr> ParseKeyFromPem(std::string_view pem) {
   auto block = FirstPemBlock(pem);
   if (!block || block->label != kLabel) {
     return base::Fail("file was not PEM or first block wasn't " + std::string(kLabel));

@@ -1,25 +1,17 @@
 // ECDSA private keys: making them, writing a key file and reading one back.
 #pragma once
 
-#include <openssl/types.h>
-
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "internal/base/error.h"
+#include "pkg/pki/openssl_handles.h"
 
 namespace pki {
 
-struct PrivateKeyDeleter {
-  void operator()(EVP_PKEY* key) const;
-};
-/// An ECDSA key pair (P-224, P-256, P-384 or P-521 when read from a file).
-using PrivateKey = std::unique_ptr<EVP_PKEY, PrivateKeyDeleter>;
-
-/// A new P-256 key from the secure random source. Throws base::Stop
+/// A new P-256 key pair from the secure random source. Throws base::Stop
 /// "Generating key: %w" when generation fails.
-PrivateKey NewKey();
+EvpPkeyPtr NewKey();
 
 /// The complete text of a key file: the unencrypted PKCS #8 form of `key` as
 /// one "PRIVATE KEY" PEM block (241 bytes for a P-256 key). Throws base::Stop
@@ -30,9 +22,10 @@ std::string MarshalKeyToPEM(const EVP_PKEY& key);
 int CurveOf(const EVP_PKEY& key);
 
 /// Reads the first PEM block of the file at `path`, which must be labelled
-/// "PRIVATE KEY" and hold a PKCS #8 ECDSA key on one of the NIST curves.
-base::Result<PrivateKey> ParseKeyFromFile(const std::string& path);
+/// "PRIVATE KEY" and hold a PKCS #8 ECDSA key pair on one of the NIST curves
+/// (P-224, P-256, P-384 or P-521).
+base::Result<EvpPkeyPtr> ParseKeyFromFile(const std::string& path);
 /// The same for the text of such a file.
-base::Result<PrivateKey> ParseKeyFromPem(std::string_view pem);
+base::Result<EvpPkeyPtr> ParseKeyFromPem(std::string_view pem);
 
 }  // namespace pki

@@ -39,7 +39,7 @@ std::string pkcs8Pem(EVP_PKEY* key) {
 
 // A P-256 key that spells out the curve's parameters instead of naming it.
 std::string explicitCurveKeyPem() {
-  PrivateKey key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
+  EvpPkeyPtr key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
   EVP_PKEY_set_utf8_string_param(key.get(), OSSL_PKEY_PARAM_EC_ENCODING,
                                  OSSL_PKEY_EC_ENCODING_EXPLICIT);
   return pkcs8Pem(key.get());
@@ -47,7 +47,7 @@ std::string explicitCurveKeyPem() {
 
 std::string generatedKeyPem(const char* algorithm, const char* curve) {
   std::string_view name = algorithm;
-  PrivateKey key(name == "EC"    ? EVP_PKEY_Q_keygen(nullptr, nullptr, algorithm, curve)
+  EvpPkeyPtr key(name == "EC"    ? EVP_PKEY_Q_keygen(nullptr, nullptr, algorithm, curve)
                  : name == "RSA" ? EVP_PKEY_Q_keygen(nullptr, nullptr, algorithm, std::size_t{2048})
                                  : EVP_PKEY_Q_keygen(nullptr, nullptr, algorithm));
   return pkcs8Pem(key.get());
@@ -55,7 +55,7 @@ std::string generatedKeyPem(const char* algorithm, const char* curve) {
 
 TEST(KeyTest, KeyFileHasTheExactPkcs8FormAndReadsBack) {
   testsupport::TempDir dir;
-  PrivateKey key = NewKey();
+  EvpPkeyPtr key = NewKey();
   std::string pem = MarshalKeyToPEM(*key);
   ASSERT_EQ(pem.size(), 241u);
   EXPECT_TRUE(pem.starts_with("-----BEGIN PRIVATE KEY-----\n"));
@@ -92,7 +92,7 @@ TEST(KeyTest, KeyFileMatchesTheLibraryEncodingOnEveryNistCurve) {
   // P-521 needs long-form DER lengths; P-224 and P-521 have scalars of odd length.
   for (const char* curve : {"P-224", "P-256", "P-384", "P-521"}) {
     SCOPED_TRACE(curve);
-    PrivateKey key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", curve));
+    EvpPkeyPtr key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", curve));
     ASSERT_TRUE(key);
     EXPECT_EQ(MarshalKeyToPEM(*key), pkcs8Pem(key.get()));
   }

@@ -11,8 +11,6 @@ namespace {
 constexpr std::string_view kBegin = "-----BEGIN ";
 constexpr std::string_view kEnd = "-----END ";
 constexpr std::string_view kDashes = "-----";
-constexpr std::string_view kAlphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 struct Line {
   std::string_view text;  // without the line end and trailing spaces and tabs
@@ -31,11 +29,6 @@ Line splitLine(std::string_view data) {
   return {text, rest};
 }
 
-int sextet(char c) {
-  std::size_t at = kAlphabet.find(c);
-  return at == std::string_view::npos ? -1 : static_cast<int>(at);
-}
-
 // Standard base64 with padding; spaces, tabs, carriage returns and line
 // feeds anywhere are ignored. Padding may only close the text.
 std::optional<std::string> decodeBase64(std::string_view text) {
@@ -51,7 +44,7 @@ std::optional<std::string> decodeBase64(std::string_view text) {
       ++padding;
       quantum[filled++] = 0;
     } else {
-      int value = sextet(c);
+      int value = base::Base64StdValue(c);
       if (value < 0) return std::nullopt;
       quantum[filled++] = value;
     }

@@ -2,18 +2,12 @@
 
 #include <boost/url.hpp>
 
+#include "internal/base/ascii.h"
+
 namespace secretsclient {
 namespace {
 
 namespace urls = boost::urls;
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 // The resolver of this Boost release keeps ".." segments that climb above
 // the root ("http://a/../g"); such segments go, as reference resolution asks.
@@ -65,7 +59,7 @@ base::Result<Address> describe(const urls::url_view& url) {
   urls::url referer(url);
   referer.remove_userinfo();
   address.referer = std::string(referer.buffer());
-  address.scheme = lower(url.scheme());
+  address.scheme = base::AsciiLower(url.scheme());
   if (url.host_type() == urls::host_type::ipv6) {
     address.host = url.host_ipv6_address().to_string();
     address.hostIsIp = true;

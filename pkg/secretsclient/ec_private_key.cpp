@@ -8,65 +8,19 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <memory>
 #include <optional>
-#include <span>
+
+#include "pkg/pki/der.h"
+#include "pkg/pki/ec_curve.h"
 
 namespace secretsclient {
 namespace {
 
-using Bytes = std::span<const unsigned char>;
+namespace der = pki::der;
+using der::Bytes;
 
-struct BignumDeleter {
-  void operator()(BIGNUM* n) const { BN_clear_free(n); }
-};
-using BignumPtr = std::unique_ptr<BIGNUM, BignumDeleter>;
-using ParamBuildPtr = std::unique_ptr<OSSL_PARAM_BLD, OpenSslDeleter<OSSL_PARAM_BLD_free>>;
-using ParamsPtr = std::unique_ptr<OSSL_PARAM, OpenSslDeleter<OSSL_PARAM_free>>;
-using PkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, OpenSslDeleter<EVP_PKEY_CTX_free>>;
-
-constexpr unsigned char kSequence = 0x30;
-constexpr unsigned char kInteger = 0x02;
-constexpr unsigned char kOctetString = 0x04;
-constexpr unsigned char kBitString = 0x03;
-constexpr unsigned char kObject = 0x06;
-constexpr unsigned char kParameters = 0xa0;  // [0], constructed
-constexpr unsigned char kPublicKey = 0xa1;   // [1], constructed
-
-// Takes one DER element with `tag` off the front of `in` and returns its
-// content. Only minimal definite lengths count: whatever this refuses goes
-// to the general decoder, which accepts more.
-std::optional<Bytes> take(Bytes& in, unsigned char tag) {
-  if (in.size() < 2 || in[0] != tag) return std::nullopt;
-  std::size_t length = in[1];
-  std::size_t header = 2;
-  if (length == 0x81) {
-    if (in.size() < 3 || in[2] < 0x80) return std::nullopt;
-    length = in[2];
-    header = 3;
-  } else if (length == 0x82) {
-    if (in.size() < 4 || in[2] == 0) return std::nullopt;
-    length = (std::size_t{in[2]} << 8) | in[3];
-    header = 4;
-  } else if (length >= 0x80) {
-    return std::nullopt;
-  }
-  if (in.size() - header < length) return std::nullopt;
-  Bytes content = in.subspan(header, length);
-  in = in.subspan(header + length);
-  return content;
-}
-
-// The byte size of a private scalar on the curves the loader takes.
-std::size_t scalarSize(int curve) {
-  switch (curve) {
-    case NID_secp224r1: return 28;
-    case NID_X9_62_prime256v1: return 32;
-    case NID_secp384r1: return 48;
-    case NID_secp521r1: return 66;
-    default: return 0;
-  }
-}
+constexpr der::Tag kParameters = der::ContextConstructed(0);
+constexpr der::Tag kPublicKey = der::ContextConstructed(1);
 
 struct EcPrivateKey {
   Bytes scalar;
@@ -74,26 +28,28 @@ struct EcPrivateKey {
 };
 
 // ECPrivateKey: version 1, the scalar, the curve (absent, or the one of
-// the PKCS #8 algorithm) and the public point, with nothing after it.
+// the PKCS #8 algorithm) and the public point, with nothing after it. Only
+// minimal definite lengths count: whatever this refuses goes to the general
+// decoder, which accepts more.
 std::optional<EcPrivateKey> readEcPrivateKey(Bytes der, const ASN1_OBJECT* curve) {
-  auto body = take(der, kSequence);
-  if (!body || !der.empty()) return std::nullopt;
-  auto version = take(*body, kInteger);
+  der::Reader in(der);
+  auto body = in.Enter(der::kSequence);
+  if (!body || !in.AtEnd()) return std::nullopt;
+  auto version = body->Take(der::kInteger);
   if (!version || version->size() != 1 || (*version)[0] != 1) return std::nullopt;
-  auto scalar = take(*body, kOctetString);
+  auto scalar = body->Take(der::kOctetString);
   if (!scalar) return std::nullopt;
-  if (!body->empty() && (*body)[0] == kParameters) {
-    auto parameters = take(*body, kParameters);
-    if (!parameters) return std::nullopt;
-    auto oid = take(*parameters, kObject);
-    if (!oid || !parameters->empty()) return std::nullopt;
+  if (body->NextIs(kParameters)) {
+    auto parameters = body->Enter(kParameters);
+    auto oid = parameters ? parameters->Take(der::kOid) : std::nullopt;
+    if (!oid || !parameters->AtEnd()) return std::nullopt;
     Bytes wanted(OBJ_get0_data(curve), OBJ_length(curve));
     if (!std::equal(oid->begin(), oid->end(), wanted.begin(), wanted.end())) return std::nullopt;
   }
-  auto publicKey = take(*body, kPublicKey);
-  if (!publicKey || !body->empty()) return std::nullopt;
-  auto bits = take(*publicKey, kBitString);
-  if (!bits || !publicKey->empty() || bits->size() < 2 || (*bits)[0] != 0) return std::nullopt;
+  auto publicKey = body->Enter(kPublicKey);
+  if (!publicKey || !body->AtEnd()) return std::nullopt;
+  auto bits = publicKey->Take(der::kBitString);
+  if (!bits || !publicKey->AtEnd() || bits->size() < 2 || (*bits)[0] != 0) return std::nullopt;
   return EcPrivateKey{*scalar, bits->subspan(1)};
 }
 
@@ -110,7 +66,7 @@ EvpPkeyPtr fromParts(int curve, const EcPrivateKey& parts) {
     return nullptr;
   }
   ParamsPtr params(OSSL_PARAM_BLD_to_param(build.get()));
-  PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr));
+  EvpPkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr));
   EVP_PKEY* key = nullptr;
   if (!params || !ctx || EVP_PKEY_fromdata_init(ctx.get()) != 1 ||
       EVP_PKEY_fromdata(ctx.get(), &key, EVP_PKEY_KEYPAIR, params.get()) != 1) {
@@ -136,9 +92,9 @@ EvpPkeyPtr ecKeyFromPkcs8(const PKCS8_PRIV_KEY_INFO* info) {
   if (parameterType != V_ASN1_OBJECT) return nullptr;
   const auto* curveObject = static_cast<const ASN1_OBJECT*>(parameter);
   int curve = OBJ_obj2nid(curveObject);
-  std::size_t size = scalarSize(curve);
+  const pki::NistCurve* nist = pki::FindNistCurve(curve);
   auto parts = readEcPrivateKey(Bytes(data, static_cast<std::size_t>(length)), curveObject);
-  if (size == 0 || !parts || parts->scalar.size() != size) return nullptr;
+  if (nist == nullptr || !parts || parts->scalar.size() != nist->scalarSize) return nullptr;
   return fromParts(curve, *parts);
 }
 

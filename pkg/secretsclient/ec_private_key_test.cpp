@@ -11,8 +11,6 @@
 namespace secretsclient {
 namespace {
 
-using BignumPtr = std::unique_ptr<BIGNUM, OpenSslDeleter<BN_clear_free>>;
-
 EvpPkeyPtr ecKey(const char* curve) {
   return EvpPkeyPtr(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", curve));
 }

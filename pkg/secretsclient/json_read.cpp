@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "internal/base/ascii.h"
 #include "internal/base/quote.h"
 
 namespace secretsclient {
@@ -21,13 +22,6 @@ const char* kindOf(char c) {
     case '{': return "an object";
     default: return (c == '-' || (c >= '0' && c <= '9')) ? "a number" : nullptr;
   }
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // A strict single-pass reader. A syntax error ends the reading at once; a
@@ -226,7 +220,7 @@ class Reader {
     if (text_.size() - pos_ < 4) return std::nullopt;
     unsigned value = 0;
     for (std::size_t i = 0; i < 4; ++i) {
-      int digit = hexValue(text_[pos_ + i]);
+      int digit = base::HexValue(text_[pos_ + i]);
       if (digit < 0) return std::nullopt;
       value = value * 16 + static_cast<unsigned>(digit);
     }

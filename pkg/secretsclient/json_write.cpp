@@ -1,15 +1,14 @@
 #include "pkg/secretsclient/json.h"
 
+#include "internal/base/ascii.h"
 #include "internal/base/quote.h"
 
 namespace secretsclient {
 namespace {
 
-constexpr char kHex[] = "0123456789abcdef";
-
 void appendUnicodeEscape(std::string& out, unsigned codeUnit) {
   out += "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(codeUnit >> shift) & 0xF]);
+  for (int shift = 12; shift >= 0; shift -= 4) out.push_back(base::HexDigit(codeUnit >> shift));
 }
 
 // One quoted string. HTML-significant characters and the two line separators

@@ -33,8 +33,8 @@ EvpPkeyPtr parseTypedKey(int type, std::string_view der) {
   return key;
 }
 
-// EC keys are taken on the named NIST curves only; other types pass.
-bool hasUsableCurve(const EVP_PKEY* key) {
+// EC keys are taken on the named NIST curves only; keys of other types pass.
+bool isNotEcOrOnNamedNistCurve(const EVP_PKEY* key) {
   return EVP_PKEY_get_base_id(key) != EVP_PKEY_EC || pki::OnNamedNistCurve(*key);
 }
 
@@ -57,7 +57,7 @@ Pkcs8Outcome parsePkcs8(std::string_view der, EvpPkeyPtr& key) {
   // EC form is read directly.
   key = ecKeyFromPkcs8(info.get());
   if (!key) key.reset(EVP_PKCS82PKEY(info.get()));
-  if (!key || !hasUsableCurve(key.get())) {
+  if (!key || !isNotEcOrOnNamedNistCurve(key.get())) {
     key.reset();
     return Pkcs8Outcome::notPkcs8;
   }
@@ -76,7 +76,7 @@ base::Result<EvpPkeyPtr> parsePrivateKey(std::string_view der) {
     case Pkcs8Outcome::notPkcs8: break;
   }
   if (auto rsa = parseTypedKey(EVP_PKEY_RSA, der)) return rsa;
-  if (auto ec = parseTypedKey(EVP_PKEY_EC, der); ec && hasUsableCurve(ec.get())) return ec;
+  if (auto ec = parseTypedKey(EVP_PKEY_EC, der); ec && pki::OnNamedNistCurve(*ec)) return ec;
   return base::Fail("tls: failed to parse private key");
 }
 

@@ -12,8 +12,6 @@
 namespace secretsclient::testing {
 namespace {
 
-using BioPtr = std::unique_ptr<BIO, OpenSslDeleter<BIO_free>>;
-
 std::string drain(BIO* bio) {
   char* data = nullptr;
   long size = BIO_get_mem_data(bio, &data);

@@ -4,16 +4,10 @@
 
 #include <vector>
 
+#include "internal/base/ascii.h"
+
 namespace secretsclient {
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 std::vector<std::string_view> labels(std::string_view name) {
   std::vector<std::string_view> parts;
@@ -93,7 +87,7 @@ base::Result<void> useKeyPair(SSL_CTX* ctx, ClientKeyPair& pair) {
 }  // namespace
 
 bool certificateNamesHost(X509* cert, std::string_view host) {
-  std::string wanted = lower(host);
+  std::string wanted = base::AsciiLower(host);
   if (wanted.ends_with('.')) wanted.pop_back();
   auto* names = static_cast<GENERAL_NAMES*>(
       X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr));
@@ -105,7 +99,7 @@ bool certificateNamesHost(X509* cert, std::string_view host) {
     const ASN1_IA5STRING* dns = name->d.dNSName;
     std::string_view pattern(reinterpret_cast<const char*>(dns->data),
                              static_cast<std::size_t>(dns->length));
-    found = patternNamesHost(lower(pattern), wanted);
+    found = patternNamesHost(base::AsciiLower(pattern), wanted);
   }
   GENERAL_NAMES_free(names);
   return found;

@@ -6,6 +6,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include "internal/base/ascii.h"
 #include "tests/support/process.h"
 
 namespace certloomtest {
@@ -33,19 +34,17 @@ std::string timeText(const ASN1_TIME* t) {
 
 }  // namespace
 
-void X509Free::operator()(X509* x) const { X509_free(x); }
-
-Cert LoadCert(const std::filesystem::path& path) {
+pki::X509Ptr LoadCert(const std::filesystem::path& path) {
   std::string pem = testsupport::ReadFile(path);
   BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-  Cert cert(PEM_read_bio_X509(bio, nullptr, nullptr, nullptr));
+  pki::X509Ptr cert(PEM_read_bio_X509(bio, nullptr, nullptr, nullptr));
   BIO_free(bio);
   return cert;
 }
 
 std::string Verify(const std::filesystem::path& caFile, const std::filesystem::path& leafFile,
                    int purpose, bool strict) {
-  Cert ca = LoadCert(caFile), leaf = LoadCert(leafFile);
+  pki::X509Ptr ca = LoadCert(caFile), leaf = LoadCert(leafFile);
   if (!ca || !leaf) return "unreadable certificate";
   X509_STORE* store = X509_STORE_new();
   X509_STORE_add_cert(store, ca.get());
@@ -62,12 +61,7 @@ std::string Verify(const std::filesystem::path& caFile, const std::filesystem::p
   return result;
 }
 
-std::string Hex(std::string_view bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : bytes) out += {digits[b >> 4], digits[b & 15]};
-  return out;
-}
+std::string Hex(std::string_view bytes) { return base::HexEncode(bytes); }
 
 std::string Sha256Hex(std::string_view bytes) {
   unsigned char digest[32];

@@ -1,22 +1,16 @@
 // Reading certloom's files back with OpenSSL in the end-to-end tests.
 #pragma once
 
-#include <openssl/types.h>
-
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "pkg/pki/openssl_handles.h"
+
 namespace certloomtest {
 
-struct X509Free {
-  void operator()(X509* x) const;
-};
-using Cert = std::unique_ptr<X509, X509Free>;
-
 /// The certificate of a PEM file (nullptr when it does not parse).
-Cert LoadCert(const std::filesystem::path& path);
+pki::X509Ptr LoadCert(const std::filesystem::path& path);
 
 /// Verifies the leaf certificate of `leafFile` against the one trusted CA of
 /// `caFile`, for `purpose` (an X509_PURPOSE_* value, 0 for none) and with the

@@ -11,19 +11,16 @@
 #include <thread>
 #include <vector>
 
+#include "pkg/pki/openssl_handles.h"
 #include "tests/certloom/run.h"
 
 namespace certloomtest {
 namespace {
 
-using Context = std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)>;
-using Connection = std::unique_ptr<SSL, decltype(&SSL_free)>;
-using Bio = std::unique_ptr<BIO, decltype(&BIO_free_all)>;
-
 // TLS 1.3 only, with the certificate pair NAME.crt/NAME.key; the peer must
 // show a certificate that chains to ca.crt.
-Context tlsContext(const Folder& folder, const SSL_METHOD* method, const std::string& name) {
-  Context context(SSL_CTX_new(method), SSL_CTX_free);
+pki::SslCtxPtr tlsContext(const Folder& folder, const SSL_METHOD* method, const std::string& name) {
+  pki::SslCtxPtr context(SSL_CTX_new(method));
   SSL_CTX* ctx = context.get();
   SSL_CTX_set_min_proto_version(ctx, TLS1_3_VERSION);
   SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
@@ -41,7 +38,7 @@ Context tlsContext(const Folder& folder, const SSL_METHOD* method, const std::st
 std::string boundPort(BIO* acceptor) {
   int fd = -1;
   BIO_get_fd(acceptor, &fd);
-  std::unique_ptr<BIO_ADDR, decltype(&BIO_ADDR_free)> address(BIO_ADDR_new(), BIO_ADDR_free);
+  pki::BioAddrPtr address(BIO_ADDR_new());
   BIO_sock_info_u info;
   info.addr = address.get();
   if (BIO_sock_info(fd, BIO_SOCK_INFO_ADDRESS, &info) != 1) return "";
@@ -98,11 +95,11 @@ TEST(TlsTest, MutualTls13HandshakeWithCertloomCertificates) {
                              "--ca-key", "ca.key", "--common-name", "client"})
                 .status,
             0);
-  Context serverContext = tlsContext(folder, TLS_server_method(), "server");
-  Context clientContext = tlsContext(folder, TLS_client_method(), "client");
+  pki::SslCtxPtr serverContext = tlsContext(folder, TLS_server_method(), "server");
+  pki::SslCtxPtr clientContext = tlsContext(folder, TLS_client_method(), "client");
 
   // The first BIO_do_accept binds and listens; the second waits for a client.
-  Bio acceptor(BIO_new_accept("127.0.0.1:0"), BIO_free_all);
+  pki::BioPtr acceptor(BIO_new_accept("127.0.0.1:0"));
   ASSERT_EQ(BIO_do_accept(acceptor.get()), 1);
   std::string port = boundPort(acceptor.get());
   ASSERT_NE(port, "");
@@ -110,7 +107,7 @@ TEST(TlsTest, MutualTls13HandshakeWithCertloomCertificates) {
   Side server;
   std::thread serverThread([&] {
     if (BIO_do_accept(acceptor.get()) != 1) return;
-    Connection ssl(SSL_new(serverContext.get()), SSL_free);
+    pki::SslPtr ssl(SSL_new(serverContext.get()));
     BIO* socket = BIO_pop(acceptor.get());
     SSL_set_bio(ssl.get(), socket, socket);
     server = record(ssl.get(), SSL_accept(ssl.get()));
@@ -120,7 +117,7 @@ TEST(TlsTest, MutualTls13HandshakeWithCertloomCertificates) {
     SSL_shutdown(ssl.get());
   });
 
-  Connection ssl(SSL_new(clientContext.get()), SSL_free);
+  pki::SslPtr ssl(SSL_new(clientContext.get()));
   SSL_set1_host(ssl.get(), "localhost");
   X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl.get()), "127.0.0.1");
   BIO* socket = BIO_new_connect(("127.0.0.1:" + port).c_str());

@@ -2,7 +2,6 @@
 
 #include <openssl/err.h>
 #include <openssl/pem.h>
-#include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
 
 #include <filesystem>
@@ -11,28 +10,23 @@
 
 #include "internal/base/file.h"
 #include "internal/base/path.h"
+#include "pkg/pki/openssl_handles.h"
 
 namespace devserver {
 namespace {
 
 namespace fs = std::filesystem;
 
-using X509Ptr = std::unique_ptr<X509, decltype(&X509_free)>;
-using StorePtr = std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)>;
-using StoreContextPtr = std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)>;
-using ChainPtr = std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)>;
-
-void freeChain(STACK_OF(X509)* chain) { sk_X509_pop_free(chain, X509_free); }
+using pki::X509Ptr;
 
 // The certificates of a PEM file in their order; none when it cannot be read.
 std::vector<X509Ptr> readCertificates(const std::string& path) {
   std::vector<X509Ptr> certs;
   auto data = base::ReadWholeFile(path);
   if (!data) return certs;
-  std::unique_ptr<BIO, decltype(&BIO_free)> bio(
-      BIO_new_mem_buf(data->data(), static_cast<int>(data->size())), BIO_free);
+  pki::BioPtr bio(BIO_new_mem_buf(data->data(), static_cast<int>(data->size())));
   while (X509* cert = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
-    certs.emplace_back(cert, X509_free);
+    certs.emplace_back(cert);
   }
   ERR_clear_error();  // the end of the data shows up as an error
   return certs;
@@ -44,13 +38,13 @@ bool issuedBy(const std::string& leafFile, const std::string& caFile, int purpos
   std::vector<X509Ptr> leaf = readCertificates(leafFile);
   std::vector<X509Ptr> authorities = readCertificates(caFile);
   if (leaf.empty() || authorities.empty()) return false;
-  StorePtr store(X509_STORE_new(), X509_STORE_free);
+  pki::X509StorePtr store(X509_STORE_new());
   for (const X509Ptr& authority : authorities) X509_STORE_add_cert(store.get(), authority.get());
-  ChainPtr intermediates(sk_X509_new_null(), freeChain);
+  pki::X509StackPtr intermediates(sk_X509_new_null());
   for (std::size_t i = 1; i < leaf.size(); ++i) {
     sk_X509_push(intermediates.get(), leaf[i].release());
   }
-  StoreContextPtr context(X509_STORE_CTX_new(), X509_STORE_CTX_free);
+  pki::X509StoreCtxPtr context(X509_STORE_CTX_new());
   if (!context || X509_STORE_CTX_init(context.get(), store.get(), leaf.front().get(),
                                       intermediates.get()) != 1) {
     return false;

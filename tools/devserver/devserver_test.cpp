@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "pkg/pki/openssl_handles.h"
 #include "tests/support/devserver.h"
 #include "tests/support/process.h"
 #include "tools/devserver/config_hint.h"
@@ -65,8 +66,7 @@ std::string tlsExchange(const Pki& pki, int port, const std::string& client,
 #ifndef _WIN32
   std::signal(SIGPIPE, SIG_IGN);  // a server that hangs up fails the write instead
 #endif
-  std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_client_method()),
-                                                            SSL_CTX_free);
+  pki::SslCtxPtr context(SSL_CTX_new(TLS_client_method()));
   SSL_CTX* ctx = context.get();
   SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
   EXPECT_EQ(SSL_CTX_load_verify_file(ctx, pki.file("ca.crt").string().c_str()), 1);
@@ -76,7 +76,7 @@ std::string tlsExchange(const Pki& pki, int port, const std::string& client,
     EXPECT_EQ(SSL_CTX_use_PrivateKey_file(ctx, pki.file(client + ".key").string().c_str(),
                                           SSL_FILETYPE_PEM), 1);
   }
-  std::unique_ptr<SSL, decltype(&SSL_free)> connection(SSL_new(ctx), SSL_free);
+  pki::SslPtr connection(SSL_new(ctx));
   SSL* ssl = connection.get();
   X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), "127.0.0.1");
   BIO* socket = BIO_new_connect(("127.0.0.1:" + std::to_string(port)).c_str());

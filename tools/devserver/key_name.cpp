@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "internal/base/ascii.h"
 #include "internal/base/base64.h"
 
 namespace devserver {
@@ -15,13 +16,7 @@ std::string sha256Hex(std::string_view text) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;
   EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_sha256(), nullptr);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 15];
-  }
-  return hex;
+  return base::HexEncode(std::string_view(reinterpret_cast<const char*>(digest.data()), length));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 
 #include "internal/base/file.h"
 #include "internal/base/platform.h"
+#include "pkg/pki/openssl_handles.h"
 #include "tools/devserver/config_hint.h"
 #include "tools/devserver/key_name.h"
 
@@ -42,9 +43,6 @@ constexpr auto kHandshakeTimeout = std::chrono::seconds(30);
 constexpr auto kRequestTimeout = std::chrono::seconds(120);
 constexpr auto kDrainTime = std::chrono::seconds(2);
 constexpr auto kDrainPause = std::chrono::milliseconds(200);
-
-using BioPtr = std::unique_ptr<BIO, decltype(&BIO_free)>;
-using X509Ptr = std::unique_ptr<X509, decltype(&X509_free)>;
 
 std::string openSslReason() {
   unsigned long code = ERR_get_error();
@@ -68,9 +66,9 @@ base::Result<std::string> readPem(const char* option, const std::string& path) {
 base::Result<> loadClientAuthorities(SSL_CTX* context, const std::string& path) {
   auto data = readPem("ca", path);
   if (!data) return base::Fail(data.error());
-  BioPtr bio(BIO_new_mem_buf(data->data(), static_cast<int>(data->size())), BIO_free);
+  pki::BioPtr bio(BIO_new_mem_buf(data->data(), static_cast<int>(data->size())));
   int added = 0;
-  while (X509Ptr cert{PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr), X509_free}) {
+  while (pki::X509Ptr cert{PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)}) {
     if (X509_STORE_add_cert(SSL_CTX_get_cert_store(context), cert.get()) != 1 ||
         SSL_CTX_add_client_CA(context, cert.get()) != 1) {
       return base::Fail("--ca " + path + ": " + openSslReason());

@@ -2,6 +2,7 @@
 
 #include <openssl/rand.h>
 
+#include "internal/base/ascii.h"
 #include "internal/base/file.h"
 #include "tools/devserver/key_name.h"
 
@@ -13,13 +14,7 @@ namespace {
 std::string temporaryName() {
   unsigned char bytes[8];
   RAND_bytes(bytes, sizeof bytes);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string name = ".tmp-";
-  for (unsigned char b : bytes) {
-    name += kHex[b >> 4];
-    name += kHex[b & 15];
-  }
-  return name;
+  return ".tmp-" + base::HexEncode(std::string_view(reinterpret_cast<char*>(bytes), sizeof bytes));
 }
 
 base::Result<> writeFile(const std::string& path, const std::string& value) {

@@ -8,49 +8,26 @@
 
 #include <array>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "internal/base/quote.h"
 #include "pkg/pki/cert.h"
 #include "pkg/pki/der.h"
+#include "pkg/pki/ec_curve.h"
 #include "pkg/pki/key.h"
 #include "pkg/pki/openssl_error.h"
+#include "pkg/pki/openssl_handles.h"
 
 namespace certloom {
 namespace {
 
-struct NameDeleter {
-  void operator()(X509_NAME* n) const { X509_NAME_free(n); }
-};
-struct NameEntryDeleter {
-  void operator()(X509_NAME_ENTRY* e) const { X509_NAME_ENTRY_free(e); }
-};
-struct ExtensionDeleter {
-  void operator()(X509_EXTENSION* e) const { X509_EXTENSION_free(e); }
-};
-struct OctetStringDeleter {
-  void operator()(ASN1_OCTET_STRING* s) const { ASN1_OCTET_STRING_free(s); }
-};
-struct IntegerDeleter {
-  void operator()(ASN1_INTEGER* i) const { ASN1_INTEGER_free(i); }
-};
-using NamePtr = std::unique_ptr<X509_NAME, NameDeleter>;
-using NameEntryPtr = std::unique_ptr<X509_NAME_ENTRY, NameEntryDeleter>;
-using ExtensionPtr = std::unique_ptr<X509_EXTENSION, ExtensionDeleter>;
-using OctetStringPtr = std::unique_ptr<ASN1_OCTET_STRING, OctetStringDeleter>;
-using IntegerPtr = std::unique_ptr<ASN1_INTEGER, IntegerDeleter>;
+namespace der = pki::der;
 
-std::string tlv(unsigned char tag, std::string_view content) {
-  std::string out(pki::DerHeaderSize(content.size()), '\0');
-  pki::PutDerHeader(reinterpret_cast<unsigned char*>(out.data()), tag, content.size());
-  return out.append(content);
-}
-
-constexpr unsigned char kBoolean = 0x01, kInteger = 0x02, kBitString = 0x03, kOctetString = 0x04,
-                        kOid = 0x06, kSequence = 0x30, kKeyId = 0x80, kDnsName = 0x82,
-                        kIpAddress = 0x87;
+// The fields of a KeyIdentifier and a GeneralName that are written here.
+constexpr der::Tag kKeyId = der::ContextPrimitive(0);
+constexpr der::Tag kDnsName = der::ContextPrimitive(2);
+constexpr der::Tag kIpAddress = der::ContextPrimitive(7);
 
 bool printable(std::string_view text) {
   constexpr std::string_view kExtra = " '()+,-./:=?";
@@ -62,15 +39,15 @@ bool printable(std::string_view text) {
 }
 
 // One RDN with one commonName, or the empty name when the text is empty.
-base::Result<NamePtr> commonNameOnly(const std::string& commonName) {
+base::Result<pki::X509NamePtr> commonNameOnly(const std::string& commonName) {
   if (!base::ValidUtf8(commonName)) {
     return base::Fail("common name " + base::Quote(commonName) + " is not valid UTF-8");
   }
-  NamePtr name(X509_NAME_new());
+  pki::X509NamePtr name(X509_NAME_new());
   if (!name) return base::Fail(pki::OpensslError("building the subject"));
   if (commonName.empty()) return name;
   int type = printable(commonName) ? V_ASN1_PRINTABLESTRING : V_ASN1_UTF8STRING;
-  NameEntryPtr entry(X509_NAME_ENTRY_create_by_NID(
+  pki::X509NameEntryPtr entry(X509_NAME_ENTRY_create_by_NID(
       nullptr, NID_commonName, type, reinterpret_cast<const unsigned char*>(commonName.data()),
       static_cast<int>(commonName.size())));
   if (!entry || X509_NAME_add_entry(name.get(), entry.get(), -1, 0) != 1) {
@@ -90,8 +67,7 @@ std::string nameDer(const X509_NAME* name) {
 
 std::string oidDer(int nid) {
   const ASN1_OBJECT* object = OBJ_nid2obj(nid);
-  return tlv(kOid, std::string_view(reinterpret_cast<const char*>(OBJ_get0_data(object)),
-                                    OBJ_length(object)));
+  return der::Element(der::kOid, der::Bytes(OBJ_get0_data(object), OBJ_length(object)));
 }
 
 struct Extension {
@@ -103,12 +79,15 @@ struct Extension {
 std::string keyUsage(Role role) {
   // Named bits with trailing zero bits removed: keyCertSign (5) and cRLSign (6)
   // leave one unused bit; digitalSignature (0) leaves seven.
-  return role == Role::CA ? tlv(kBitString, "\x01\x06") : tlv(kBitString, "\x07\x80");
+  return role == Role::CA ? der::Element(der::kBitString, "\x01\x06")
+                          : der::Element(der::kBitString, "\x07\x80");
 }
 
 std::string basicConstraints(Role role) {
-  return role == Role::CA ? tlv(kSequence, tlv(kBoolean, "\xff") + tlv(kInteger, std::string(1, '\0')))
-                          : tlv(kSequence, "");
+  if (role != Role::CA) return der::Element(der::kSequence, "");
+  std::string isCa = der::Element(der::kBoolean, "\xff");
+  std::string pathLength = der::Element(der::kInteger, std::string(1, '\0'));
+  return der::Element(der::kSequence, isCa + pathLength);
 }
 
 // Method 1 of RFC 7093: the leftmost 160 bits of the SHA-256 of the subjectPublicKey bits.
@@ -125,7 +104,7 @@ base::Result<std::string> subjectKeyId(X509* certificate) {
 }
 
 std::optional<std::string> parentKeyId(X509* parent) {
-  OctetStringPtr id(static_cast<ASN1_OCTET_STRING*>(
+  pki::Asn1OctetStringPtr id(static_cast<ASN1_OCTET_STRING*>(
       X509_get_ext_d2i(parent, NID_subject_key_identifier, nullptr, nullptr)));
   if (!id || ASN1_STRING_length(id.get()) == 0) return std::nullopt;
   return std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(id.get())),
@@ -140,14 +119,14 @@ base::Result<std::string> subjectAltName(const CertificateProfile& profile) {
         return base::Fail("DNS name " + base::Quote(dns) + " cannot be encoded as an IA5String");
       }
     }
-    names += tlv(kDnsName, dns);
+    names += der::Element(kDnsName, dns);
   }
   for (const auto& ip : profile.ips) {
     auto bytes = reinterpret_cast<const char*>(ip.data());
-    names += isIpv4(ip) ? tlv(kIpAddress, std::string_view(bytes + 12, 4))
-                        : tlv(kIpAddress, std::string_view(bytes, 16));
+    names += isIpv4(ip) ? der::Element(kIpAddress, std::string_view(bytes + 12, 4))
+                        : der::Element(kIpAddress, std::string_view(bytes, 16));
   }
-  return tlv(kSequence, names);
+  return der::Element(der::kSequence, names);
 }
 
 // The extensions of the profile in the order in which they are written.
@@ -158,15 +137,16 @@ base::Result<std::vector<Extension>> extensions(const CertificateProfile& profil
   list.push_back({NID_key_usage, true, keyUsage(profile.role)});
   if (profile.role != Role::CA) {
     int purpose = profile.role == Role::Client ? NID_client_auth : NID_server_auth;
-    list.push_back({NID_ext_key_usage, false, tlv(kSequence, oidDer(purpose))});
+    list.push_back({NID_ext_key_usage, false, der::Element(der::kSequence, oidDer(purpose))});
   }
   list.push_back({NID_basic_constraints, true, basicConstraints(profile.role)});
   if (profile.role == Role::CA) {
     auto id = subjectKeyId(certificate);
     if (!id) return base::Fail(id.error());
-    list.push_back({NID_subject_key_identifier, false, tlv(kOctetString, *id)});
+    list.push_back({NID_subject_key_identifier, false, der::Element(der::kOctetString, *id)});
   } else if (auto id = parentKeyId(parent); id && !subjectIsIssuer) {
-    list.push_back({NID_authority_key_identifier, false, tlv(kSequence, tlv(kKeyId, *id))});
+    list.push_back({NID_authority_key_identifier, false,
+                    der::Element(der::kSequence, der::Element(kKeyId, *id))});
   }
   if (profile.role == Role::Server) {
     auto names = subjectAltName(profile);
@@ -177,14 +157,14 @@ base::Result<std::vector<Extension>> extensions(const CertificateProfile& profil
 }
 
 base::Result<void> addExtension(X509* certificate, const Extension& extension) {
-  OctetStringPtr value(ASN1_OCTET_STRING_new());
+  pki::Asn1OctetStringPtr value(ASN1_OCTET_STRING_new());
   if (!value || ASN1_OCTET_STRING_set(value.get(),
                                       reinterpret_cast<const unsigned char*>(extension.value.data()),
                                       static_cast<int>(extension.value.size())) != 1) {
     return base::Fail(pki::OpensslError("building an extension"));
   }
-  ExtensionPtr ext(X509_EXTENSION_create_by_NID(nullptr, extension.nid, extension.critical ? 1 : 0,
-                                                value.get()));
+  pki::X509ExtensionPtr ext(X509_EXTENSION_create_by_NID(nullptr, extension.nid,
+                                                         extension.critical ? 1 : 0, value.get()));
   if (!ext || X509_add_ext(certificate, ext.get(), -1) != 1) {
     return base::Fail(pki::OpensslError("building an extension"));
   }
@@ -192,17 +172,8 @@ base::Result<void> addExtension(X509* certificate, const Extension& extension) {
 }
 
 const EVP_MD* digestFor(const EVP_PKEY& signingKey) {
-  switch (pki::CurveOf(signingKey)) {
-    case NID_secp224r1:
-    case NID_X9_62_prime256v1:
-      return EVP_sha256();
-    case NID_secp384r1:
-      return EVP_sha384();
-    case NID_secp521r1:
-      return EVP_sha512();
-    default:
-      return nullptr;
-  }
+  const pki::NistCurve* curve = pki::FindNistCurve(pki::CurveOf(signingKey));
+  return curve != nullptr ? curve->digest() : nullptr;
 }
 
 // Writes the subjectPublicKeyInfo of an EC key from its curve and encoded
@@ -240,7 +211,7 @@ bool setTime(ASN1_TIME* field, std::time_t time) {
 
 base::Result<void> setFields(X509* certificate, const CertificateProfile& profile,
                              X509_NAME* subject, X509_NAME* issuer, EVP_PKEY& publicKey) {
-  IntegerPtr serial(ASN1_INTEGER_new());
+  pki::Asn1IntegerPtr serial(ASN1_INTEGER_new());
   if (!serial || ASN1_INTEGER_set_uint64(serial.get(), profile.serial) != 1 ||
       X509_set_version(certificate, X509_VERSION_3) != 1 ||
       X509_set_serialNumber(certificate, serial.get()) != 1 ||
@@ -268,7 +239,7 @@ base::Result<std::string> buildCertificate(const CertificateProfile& profile, X5
   if (!subject) return base::Fail(subject.error());
   X509_NAME* issuer = parent != nullptr ? X509_get_subject_name(parent) : subject->get();
 
-  pki::Certificate certificate(X509_new());
+  pki::X509Ptr certificate(X509_new());
   if (!certificate) return base::Fail(pki::OpensslError("building the certificate"));
   if (auto set = setFields(certificate.get(), profile, subject->get(), issuer, publicKey); !set) {
     return base::Fail(set.error());

@@ -23,9 +23,9 @@ std::string timeText(const ASN1_TIME* t) {
                             static_cast<std::size_t>(ASN1_STRING_length(t)));
 }
 
-pki::Certificate parse(const std::string& der) {
+pki::X509Ptr parse(const std::string& der) {
   const auto* at = reinterpret_cast<const unsigned char*>(der.data());
-  return pki::Certificate(d2i_X509(nullptr, &at, static_cast<long>(der.size())));
+  return pki::X509Ptr(d2i_X509(nullptr, &at, static_cast<long>(der.size())));
 }
 
 TEST(CertificateBuilderTest, TimesSwitchToGeneralizedTimeOutside1950To2049) {
@@ -38,7 +38,7 @@ TEST(CertificateBuilderTest, TimesSwitchToGeneralizedTimeOutside1950To2049) {
       {-631152000, "UTCTime 500101000000Z"},              // 1950-01-01
       {-631152001, "GeneralizedTime 19491231235959Z"},
   };
-  pki::PrivateKey key = pki::NewKey();
+  pki::EvpPkeyPtr key = pki::NewKey();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     CertificateProfile profile;

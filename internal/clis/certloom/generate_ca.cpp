@@ -21,7 +21,7 @@ void addGenerateCaCommand(shell::ShellCommand& generate) {
 }
 
 base::Result<void> generateCA(shell::ShellCommand&, const std::vector<std::string>&) {
-  pki::PrivateKey key = pki::NewKey();
+  pki::EvpPkeyPtr key = pki::NewKey();
   CertificateProfile profile;
   profile.role = Role::CA;
   profile.commonName = options().commonName;

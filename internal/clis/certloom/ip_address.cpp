@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
+#include "internal/base/ascii.h"
+
 namespace certloom {
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-int hexValue(char c) {
-  if (isDigit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Exactly four decimal fields of at most 255, without leading zeros.
 std::optional<std::array<std::uint8_t, 4>> parseIpv4(std::string_view text) {
@@ -64,7 +59,7 @@ std::optional<IpAddress> parseIpv6(std::string_view text) {
     if (field.empty() || field.size() > 4 || filled == 16) return std::nullopt;
     unsigned value = 0;
     for (char c : field) {
-      int digit = hexValue(c);
+      int digit = base::HexValue(c);
       if (digit < 0) return std::nullopt;
       value = value * 16 + static_cast<unsigned>(digit);
     }

@@ -31,7 +31,7 @@ base::Result<void> generateLeaf(Role role, const PrepareLeaf& prepare) {
   profile.commonName = options().commonName;
   if (auto prepared = prepare(profile); !prepared) return prepared;
 
-  pki::PrivateKey key = pki::NewKey();
+  pki::EvpPkeyPtr key = pki::NewKey();
   profile.serial = pki::NewCertSerialNumber();
   Validity validity = readValidity(actionClock(), 1);
   profile.notBefore = validity.notBefore;
