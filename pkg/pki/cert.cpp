@@ -34,7 +34,7 @@ std::uint64_t NewCertSerialNumber() {
 
 base::Result<X509Ptr> ParseCertFromFile(const std::string& path) {
   auto data = base::ReadWholeFile(path);
-  if (!data) return base::Fail(data.error());
+  RETURN_IF_ERROR(data);
   return ParseCertFromPem(*data);
 }
 

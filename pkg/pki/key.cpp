@@ -119,7 +119,7 @@ std::string MarshalKeyToPEM(const EVP_PKEY& key) {
 
 base::Result<EvpPkeyPtr> ParseKeyFromFile(const std::string& path) {
   auto data = base::ReadWholeFile(path);
-  if (!data) return base::Fail(data.error());
+  RETURN_IF_ERROR(data);
   auto key = ParseKeyFromPem(*data);
   OPENSSL_cleanse(data->data(), data->size());
   return key;

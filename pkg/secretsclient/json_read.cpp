@@ -395,14 +395,14 @@ base::Result<void> DecodeStringMapInto(std::string_view json, StringMap& target)
 base::Result<StringList> DecodeStringArray(std::string_view json) {
   StringList result;
   auto status = DecodeStringArrayInto(json, result);
-  if (!status) return base::Fail(status.error());
+  RETURN_IF_ERROR(status);
   return result;
 }
 
 base::Result<StringMap> DecodeStringMap(std::string_view json) {
   StringMap result;
   auto status = DecodeStringMapInto(json, result);
-  if (!status) return base::Fail(status.error());
+  RETURN_IF_ERROR(status);
   return result;
 }
 

@@ -153,18 +153,16 @@ base::Result<std::string> privateKeyBlock(std::string_view pem) {
 
 base::Result<ClientKeyPair> parseClientKeyPair(std::string_view certPem, std::string_view keyPem) {
   auto ders = certificateChain(certPem);
-  if (!ders) return base::Fail(ders.error());
+  RETURN_IF_ERROR(ders);
   auto keyDer = privateKeyBlock(keyPem);
-  if (!keyDer) return base::Fail(keyDer.error());
+  RETURN_IF_ERROR(keyDer);
   ClientKeyPair pair;
   pair.certificate = parseCertificate(ders->front());
   if (!pair.certificate) return base::Fail("x509: malformed certificate");
   auto key = parsePrivateKey(*keyDer);
-  if (!key) return base::Fail(key.error());
+  RETURN_IF_ERROR(key);
   pair.privateKey = std::move(*key);
-  if (auto match = checkKeyMatches(pair.certificate.get(), pair.privateKey.get()); !match) {
-    return base::Fail(match.error());
-  }
+  RETURN_IF_ERROR(checkKeyMatches(pair.certificate.get(), pair.privateKey.get()));
   // The rest of the chain goes out as it is; a block that is no certificate
   // at all cannot be handed to the TLS layer and stays behind.
   for (std::size_t i = 1; i < ders->size(); ++i) {
@@ -176,15 +174,15 @@ base::Result<ClientKeyPair> parseClientKeyPair(std::string_view certPem, std::st
 base::Result<ClientKeyPair> loadClientKeyPair(const std::string& certFile,
                                               const std::string& keyFile) {
   auto certPem = base::ReadWholeFile(certFile);
-  if (!certPem) return base::Fail(certPem.error());
+  RETURN_IF_ERROR(certPem);
   auto keyPem = base::ReadWholeFile(keyFile);
-  if (!keyPem) return base::Fail(keyPem.error());
+  RETURN_IF_ERROR(keyPem);
   return parseClientKeyPair(*certPem, *keyPem);
 }
 
 base::Result<X509StorePtr> loadCaPool(const std::string& caFile) {
   auto pem = base::ReadWholeFile(caFile);
-  if (!pem) return base::Fail(pem.error());
+  RETURN_IF_ERROR(pem);
   X509StorePtr pool(X509_STORE_new());
   if (!pool) return base::Fail("could not allocate the CA pool");
   bool added = false;

@@ -124,7 +124,7 @@ base::Result<SslCtxPtr> makeClientContext(X509StorePtr pool, ClientKeyPair pair)
   SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER, verifyCallback);
   // The chain is sent as the certificate file gives it, never completed from the pool.
   SSL_CTX_set_mode(ctx.get(), SSL_MODE_NO_AUTO_CHAIN);
-  if (auto used = useKeyPair(ctx.get(), pair); !used) return base::Fail(used.error());
+  RETURN_IF_ERROR(useKeyPair(ctx.get(), pair));
   SSL_CTX_set_cert_cb(ctx.get(), certificateCallback, nullptr);
   return ctx;
 }

@@ -42,7 +42,7 @@ base::Result<> assign(Options& options, std::string_view name, std::string_view 
     options.dataDir = std::string(value);
   } else {
     auto port = parsePort(value);
-    if (!port) return base::Fail(port.error());
+    RETURN_IF_ERROR(port);
     options.port = *port;
   }
   return {};
@@ -82,9 +82,9 @@ base::Result<Options> ParseOptions(std::span<const std::string> args) {
       if (i + 1 == args.size()) return base::Fail("option --" + std::string(name) + " needs a value");
       value = args[++i];
     }
-    if (auto assigned = assign(options, name, *value); !assigned) return base::Fail(assigned.error());
+    RETURN_IF_ERROR(assign(options, name, *value));
   }
-  if (auto complete = checkRequired(options); !complete) return base::Fail(complete.error());
+  RETURN_IF_ERROR(checkRequired(options));
   return options;
 }
 

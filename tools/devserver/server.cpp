@@ -65,7 +65,7 @@ base::Result<std::string> readPem(const char* option, const std::string& path) {
 // them to clients as the acceptable issuers.
 base::Result<> loadClientAuthorities(SSL_CTX* context, const std::string& path) {
   auto data = readPem("ca", path);
-  if (!data) return base::Fail(data.error());
+  RETURN_IF_ERROR(data);
   pki::BioPtr bio(BIO_new_mem_buf(data->data(), static_cast<int>(data->size())));
   int added = 0;
   while (pki::X509Ptr cert{PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)}) {
@@ -82,12 +82,12 @@ base::Result<> loadClientAuthorities(SSL_CTX* context, const std::string& path) 
 
 base::Result<> loadServerIdentity(ssl::context& context, const Options& options) {
   auto chain = readPem("cert", options.certFile);
-  if (!chain) return base::Fail(chain.error());
+  RETURN_IF_ERROR(chain);
   ErrorCode ec;
   context.use_certificate_chain(asio::buffer(*chain), ec);
   if (ec) return base::Fail("--cert " + options.certFile + ": " + ec.message());
   auto key = readPem("key", options.keyFile);
-  if (!key) return base::Fail(key.error());
+  RETURN_IF_ERROR(key);
   context.use_private_key(asio::buffer(*key), ssl::context::pem, ec);
   OPENSSL_cleanse(key->data(), key->size());
   if (ec) return base::Fail("--key " + options.keyFile + ": " + ec.message());
@@ -323,7 +323,7 @@ base::Result<> Serve(const Options& options, SecretStore& store) {
   asio::io_context io(1);
   Listener listener(io, context, store);
   auto endpoint = listener.open(options);
-  if (!endpoint) return base::Fail(endpoint.error());
+  RETURN_IF_ERROR(endpoint);
 
   auto stop = [&] {
     listener.close();

@@ -19,7 +19,7 @@ std::string temporaryName() {
 
 base::Result<> writeFile(const std::string& path, const std::string& value) {
   auto file = base::OutputFile::CreateNew(path, 0600);
-  if (!file) return base::Fail(file.error());
+  RETURN_IF_ERROR(file);
   if (auto written = file->Write(value); !written) return written;
   if (auto synced = file->Sync(); !synced) return synced;
   return file->Close();
@@ -34,7 +34,7 @@ class FolderStore : public SecretStore {
     std::string path = pathOf(key);
     if (!base::FileStatusAvailable(path)) return Value();
     auto data = base::ReadWholeFile(path);
-    if (!data) return base::Fail(data.error());
+    RETURN_IF_ERROR(data);
     return std::make_shared<const std::string>(std::move(*data));
   }
 
@@ -58,7 +58,7 @@ class FolderStore : public SecretStore {
 
 base::Result<> prepareFolder(const std::string& path) {
   auto state = base::PreparePrivateFolder(path);
-  if (!state) return base::Fail(state.error());
+  RETURN_IF_ERROR(state);
   switch (*state) {
     case base::FolderState::Created:
     case base::FolderState::Private: return {};
@@ -89,7 +89,7 @@ base::Result<> MemoryStore::Delete(const std::string& key) {
 
 base::Result<std::unique_ptr<SecretStore>> OpenFolderStore(const std::string& path) {
   if (path.empty()) return base::Fail("data dir must not be empty");
-  if (auto prepared = prepareFolder(path); !prepared) return base::Fail(prepared.error());
+  RETURN_IF_ERROR(prepareFolder(path));
   return std::make_unique<FolderStore>(path);
 }
 

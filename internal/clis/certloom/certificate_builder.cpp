@@ -142,7 +142,7 @@ base::Result<std::vector<Extension>> extensions(const CertificateProfile& profil
   list.push_back({NID_basic_constraints, true, basicConstraints(profile.role)});
   if (profile.role == Role::CA) {
     auto id = subjectKeyId(certificate);
-    if (!id) return base::Fail(id.error());
+    RETURN_IF_ERROR(id);
     list.push_back({NID_subject_key_identifier, false, der::Element(der::kOctetString, *id)});
   } else if (auto id = parentKeyId(parent); id && !subjectIsIssuer) {
     list.push_back({NID_authority_key_identifier, false,
@@ -150,7 +150,7 @@ base::Result<std::vector<Extension>> extensions(const CertificateProfile& profil
   }
   if (profile.role == Role::Server) {
     auto names = subjectAltName(profile);
-    if (!names) return base::Fail(names.error());
+    RETURN_IF_ERROR(names);
     list.push_back({NID_subject_alt_name, emptySubject, *names});
   }
   return list;
@@ -236,20 +236,18 @@ base::Result<std::string> buildCertificate(const CertificateProfile& profile, X5
   if (digest == nullptr) return base::Fail("the signing key is not on a supported curve");
 
   auto subject = commonNameOnly(profile.commonName);
-  if (!subject) return base::Fail(subject.error());
+  RETURN_IF_ERROR(subject);
   X509_NAME* issuer = parent != nullptr ? X509_get_subject_name(parent) : subject->get();
 
   pki::X509Ptr certificate(X509_new());
   if (!certificate) return base::Fail(pki::OpensslError("building the certificate"));
-  if (auto set = setFields(certificate.get(), profile, subject->get(), issuer, publicKey); !set) {
-    return base::Fail(set.error());
-  }
+  RETURN_IF_ERROR(setFields(certificate.get(), profile, subject->get(), issuer, publicKey));
   bool emptySubject = X509_NAME_entry_count(subject->get()) == 0;
   bool subjectIsIssuer = nameDer(subject->get()) == nameDer(issuer);
   auto list = extensions(profile, certificate.get(), parent, emptySubject, subjectIsIssuer);
-  if (!list) return base::Fail(list.error());
+  RETURN_IF_ERROR(list);
   for (const auto& extension : *list) {
-    if (auto added = addExtension(certificate.get(), extension); !added) return base::Fail(added.error());
+    RETURN_IF_ERROR(addExtension(certificate.get(), extension));
   }
 
   if (X509_sign(certificate.get(), &signingKey, digest) <= 0) {
