@@ -15,7 +15,8 @@ char HexDigit(unsigned value) { return "0123456789abcdef"[value & 0xF]; }
 std::string HexEncode(std::string_view bytes) {
   std::string out;
   out.reserve(2 * bytes.size());
-  for (unsigned char b : bytes) {
+  for (char c : bytes) {
+    auto b = static_cast<unsigned char>(c);
     out.push_back(HexDigit(b >> 4));
     out.push_back(HexDigit(b));
   }

@@ -12,7 +12,7 @@ std::string encode(std::string_view bytes, std::string_view alphabet, bool pad) 
   std::string out;
   out.reserve((bytes.size() + 2) / 3 * 4);
   std::size_t i = 0;
-  auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  auto at = [&](std::size_t k) -> unsigned { return static_cast<unsigned char>(bytes[k]); };
   for (; i + 3 <= bytes.size(); i += 3) {
     unsigned group = (at(i) << 16) | (at(i + 1) << 8) | at(i + 2);
     out.push_back(alphabet[(group >> 18) & 63]);

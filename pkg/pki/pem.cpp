@@ -34,7 +34,7 @@ Line splitLine(std::string_view data) {
 std::optional<std::string> decodeBase64(std::string_view text) {
   std::string out;
   std::array<int, 4> quantum{};
-  int filled = 0;
+  std::size_t filled = 0;
   int padding = 0;
   for (char c : text) {
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "internal/base/ascii.h"
 #include "internal/base/file.h"
 #include "internal/base/path.h"
 #include "pkg/pki/openssl_handles.h"
@@ -116,18 +117,18 @@ std::string clientLines(const Options& options) {
 }  // namespace
 
 std::string YamlQuoted(std::string_view text) {
-  static const char kHex[] = "0123456789ABCDEF";
   std::string quoted = "\"";
-  for (unsigned char c : text) {
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       quoted += '\\';
-      quoted += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7f) {
+      quoted += c;
+    } else if (byte < 0x20 || byte == 0x7f) {
       quoted += "\\x";
-      quoted += kHex[c >> 4];
-      quoted += kHex[c & 0xf];
+      quoted += base::HexDigit(byte >> 4);
+      quoted += base::HexDigit(byte);
     } else {
-      quoted += static_cast<char>(c);
+      quoted += c;
     }
   }
   return quoted + "\"";

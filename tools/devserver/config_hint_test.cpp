@@ -10,7 +10,7 @@ TEST(YamlQuoted, EscapesWhatEndsOrBendsADoubleQuotedScalar) {
       {"/home/me/pki/ca.crt", R"("/home/me/pki/ca.crt")"},
       {R"(C:\Users\me\ca.crt)", R"("C:\\Users\\me\\ca.crt")"},
       {"a \"b\": #c", R"("a \"b\": #c")"},
-      {"tab\there\nnl\x7f", R"("tab\x09here\x0Anl\x7F")"},
+      {"tab\there\nnl\x7f", R"("tab\x09here\x0anl\x7f")"},
       {"caf\xc3\xa9", "\"caf\xc3\xa9\""},
   };
   for (const auto& [text, quoted] : cases) EXPECT_EQ(YamlQuoted(text), quoted) << text;
