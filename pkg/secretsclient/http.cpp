@@ -447,14 +447,15 @@ base::Result<HttpResponse> HttpClient::Do(std::string_view method, std::string_v
 
 base::Result<std::unique_ptr<HttpClient>> newMTLSClient(const std::string& caFile,
                                                         const std::string& certFile,
-                                                        const std::string& keyFile) {
+                                                        const std::string& keyFile,
+                                                        Clock::duration timeLimit) {
   auto pool = loadCaPool(caFile);
   if (!pool) return base::Fail(pool.error());
   auto pair = loadClientKeyPair(certFile, keyFile);
   if (!pair) return base::Fail(base::Error::Wrap("could not load client cert/key: %w", pair.error()));
   auto tls = makeClientContext(std::move(*pool), std::move(*pair));
   if (!tls) return base::Fail(tls.error());
-  return std::make_unique<HttpClient>(std::move(*tls), std::chrono::seconds(10));
+  return std::make_unique<HttpClient>(std::move(*tls), timeLimit);
 }
 
 base::Result<ReadResponse> readResponseBytes(std::string_view bytes) {
