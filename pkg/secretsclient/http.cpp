@@ -146,9 +146,14 @@ std::string bodyFailure(ErrorCode ec, const std::string& readerFailure) {
   return "reading body: " + ec.message();
 }
 
-// The outcome of one request on one connection: the error is the cause, or
-// nullopt when the connection turned out closed before any answer.
-using Answer = std::expected<void, std::optional<std::string>>;
+// What one request on one connection came to. A kept connection that the
+// server has closed meanwhile ends before any byte of an answer: the request
+// may then go out again on a new one.
+struct Answer {
+  enum class Outcome { answered, closedUnanswered, failed };
+  Outcome outcome;
+  std::string failure;  // the cause, when failed
+};
 
 struct Request {
   std::string method;
@@ -215,24 +220,20 @@ class HttpClient::Impl {
     state->deadline = deadline;
     state->poolKey = address.host + " " + address.port;
     const Message message = makeMessage(request);
-    // A kept connection that the server has closed meanwhile fails before any
-    // answer arrives; the request then goes out once more on a new one.
     if (auto kept = takeIdle(state->poolKey)) {
       state->connection = std::move(kept);
-      auto answered = exchange(*state, message);
-      if (answered || answered.error().has_value()) {
-        if (!answered) return base::Fail(*answered.error());
-        return state;
-      }
+      Answer answer = exchange(*state, message);
+      if (answer.outcome == Answer::Outcome::answered) return state;
+      if (answer.outcome == Answer::Outcome::failed) return base::Fail(answer.failure);
+      // Closed unanswered: the request goes out once more, on a new connection.
     }
     auto connection = connect(address, deadline);
     if (!connection) return base::Fail(connection.error());
     state->connection = std::move(*connection);
-    auto answered = exchange(*state, message);
-    if (!answered) {
-      return base::Fail(answered.error().value_or("server closed the connection without a response"));
-    }
-    return state;
+    Answer answer = exchange(*state, message);
+    if (answer.outcome == Answer::Outcome::answered) return state;
+    if (answer.outcome == Answer::Outcome::failed) return base::Fail(answer.failure);
+    return base::Fail("server closed the connection without a response");
   }
 
   base::Result<std::string> readBody(HttpResponse::State& state) {
@@ -346,8 +347,7 @@ class HttpClient::Impl {
   }
 
   // Writes the request and reads the response headers, passing over interim
-  // 1xx answers. The error is the cause, or nullopt when the connection was
-  // found closed before any byte of an answer.
+  // 1xx answers.
   Answer exchange(HttpResponse::State& state, const Message& message) {
     Connection& connection = *state.connection;
     auto close = [&] { connection.close(); };
@@ -358,7 +358,7 @@ class HttpClient::Impl {
                             [done](ErrorCode e, std::size_t) mutable { done(e); });
         },
         close);
-    if (ec == asio::error::timed_out) return std::unexpected(kHeaderTimeout);
+    if (ec == asio::error::timed_out) return {Answer::Outcome::failed, kHeaderTimeout};
     if (ec) return closedOr(ec, "writing request: ");
     for (;;) {
       state.parser = std::make_unique<Parser>();
@@ -371,19 +371,19 @@ class HttpClient::Impl {
                                     [done](ErrorCode e, std::size_t) mutable { done(e); });
           },
           close);
-      if (ec == asio::error::timed_out) return std::unexpected(kHeaderTimeout);
+      if (ec == asio::error::timed_out) return {Answer::Outcome::failed, kHeaderTimeout};
       if (ec) return closedOr(ec, "reading response headers: ");
       unsigned status = state.parser->get().result_int();
-      if (status >= 200 || status == 101) return {};
+      if (status >= 200 || status == 101) return {Answer::Outcome::answered, {}};
     }
   }
 
   static Answer closedOr(ErrorCode ec, const char* what) {
     if (ec == http::error::end_of_stream || ec == asio::error::eof ||
         ec == asio::error::connection_reset || ec == asio::error::broken_pipe) {
-      return std::unexpected(std::optional<std::string>());
+      return {Answer::Outcome::closedUnanswered, {}};
     }
-    return std::unexpected(std::optional<std::string>(what + ec.message()));
+    return {Answer::Outcome::failed, what + ec.message()};
   }
 
   asio::io_context io_;
