@@ -9,16 +9,14 @@
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http.hpp>
 
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <vector>
 
-#include "internal/base/base64.h"
 #include "internal/base/quote.h"
-#include "pkg/secretsclient/address.h"
 #include "pkg/secretsclient/gunzip.h"
 #include "pkg/secretsclient/key_pair.h"
+#include "pkg/secretsclient/request.h"
 #include "pkg/secretsclient/tls_config.h"
 
 namespace secretsclient {
@@ -38,7 +36,6 @@ constexpr std::uint64_t kReserveLimit = std::uint64_t{256} << 20;
 // Redirect bodies up to this size are read so that the connection can be reused.
 constexpr std::uint64_t kDrainLimit = 2048;
 constexpr int kMaxRequests = 10;
-constexpr char kUserAgent[] = "secretsclient/1.0";
 
 // Collects the response body in one string, inflating gzip as it arrives.
 struct ValueBody {
@@ -131,12 +128,6 @@ bool isRedirect(unsigned status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-bool validPort(const std::string& port) {
-  if (port.empty() || port.size() > 5) return false;
-  return std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-         std::stoul(port) <= 65535;
-}
-
 const std::string kHeaderTimeout = "client time limit exceeded while awaiting response headers";
 const std::string kBodyTimeout = "client time limit exceeded while reading the body";
 
@@ -155,30 +146,15 @@ struct Answer {
   std::string failure;  // the cause, when failed
 };
 
-struct Request {
-  std::string method;
-  const Address* address;
-  std::optional<std::string_view> body;
-  std::optional<std::string> referer;
-};
-
 using Message = http::request<http::span_body<const char>>;
 
 // The request as it goes on the wire; the body stays where `request` has it.
 Message makeMessage(const Request& request) {
-  const Address& address = *request.address;
   Message message;
   message.method_string(request.method);
-  message.target(address.target);
+  message.target(request.address.target);
   message.version(11);
-  message.set(http::field::host, address.hostHeader);
-  message.set(http::field::user_agent, kUserAgent);
-  if (request.body) message.set(http::field::content_length, std::to_string(request.body->size()));
-  if (address.userInfo) {
-    message.set(http::field::authorization, "Basic " + base::Base64StdEncode(*address.userInfo));
-  }
-  if (request.referer) message.set(http::field::referer, *request.referer);
-  message.set(http::field::accept_encoding, "gzip");
+  for (const auto& line : headerLines(request)) message.set(line.name, line.value);
   if (request.body) message.body() = {request.body->data(), request.body->size()};
   return message;
 }
@@ -209,12 +185,8 @@ class HttpClient::Impl {
   // Sends one request and reads its response headers; the error is the cause.
   base::Result<std::unique_ptr<HttpResponse::State>> send(const Request& request,
                                                           Clock::time_point deadline) {
-    const Address& address = *request.address;
-    if (address.scheme != "https") {
-      return base::Fail("unsupported protocol scheme " + base::Quote(address.scheme));
-    }
-    if (address.host.empty()) return base::Fail("no host in request URL");
-    if (!validPort(address.port)) return base::Fail("invalid port " + base::Quote(address.port));
+    const Address& address = request.address;
+    if (auto sendable = checkSendable(address); !sendable) return base::Fail(sendable.error());
     auto state = std::make_unique<HttpResponse::State>();
     state->client = this;
     state->deadline = deadline;
@@ -415,10 +387,9 @@ base::Result<HttpResponse> HttpClient::Do(std::string_view method, std::string_v
   }
   const std::string word = methodWord(method);
   Clock::time_point deadline = Clock::now() + impl_->timeLimit();
-  Address address = std::move(*parsed);
-  Request request{std::string(method), &address, body, std::nullopt};
+  Request request{std::string(method), std::move(*parsed), body, std::nullopt};
   for (int sent = 1;; ++sent) {
-    std::string prefix = word + " " + base::Quote(address.redacted) + ": ";
+    std::string prefix = word + " " + base::Quote(request.address.redacted) + ": ";
     auto state = impl_->send(request, deadline);
     if (!state) return base::Fail(prefix + state.error().message());
     (*state)->errorPrefix = prefix;
@@ -426,7 +397,7 @@ base::Result<HttpResponse> HttpClient::Do(std::string_view method, std::string_v
     unsigned status = response.result_int();
     std::string location(response[http::field::location]);
     if (!isRedirect(status) || location.empty()) return HttpResponse(std::move(*state));
-    auto next = resolveLocation(address, location);
+    auto next = resolveLocation(request.address, location);
     if (!next) {
       return base::Fail(prefix + "failed to parse Location header " + base::Quote(location) +
                         ": " + next.error().message());
@@ -440,8 +411,8 @@ base::Result<HttpResponse> HttpClient::Do(std::string_view method, std::string_v
       request.method = "GET";
       request.body.reset();
     }
-    request.referer = address.referer;
-    address = std::move(*next);
+    request.referer = request.address.referer;
+    request.address = std::move(*next);
   }
 }
 
