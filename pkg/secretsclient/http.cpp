@@ -16,7 +16,7 @@
 #include "internal/base/quote.h"
 #include "pkg/secretsclient/gunzip.h"
 #include "pkg/secretsclient/key_pair.h"
-#include "pkg/secretsclient/request.h"
+#include "pkg/secretsclient/redirect.h"
 #include "pkg/secretsclient/tls_config.h"
 
 namespace secretsclient {
@@ -35,7 +35,6 @@ constexpr std::uint32_t kHeaderLimit = 1 << 20;
 constexpr std::uint64_t kReserveLimit = std::uint64_t{256} << 20;
 // Redirect bodies up to this size are read so that the connection can be reused.
 constexpr std::uint64_t kDrainLimit = 2048;
-constexpr int kMaxRequests = 10;
 
 // Collects the response body in one string, inflating gzip as it arrives.
 struct ValueBody {
@@ -113,20 +112,6 @@ struct Connection {
   asio::ssl::stream<tcp::socket> stream;
   beast::flat_buffer buffer;  // bytes read beyond the last response
 };
-
-std::string methodWord(std::string_view method) {
-  std::string word(method);
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    char c = word[i];
-    if (i == 0 && c >= 'a' && c <= 'z') word[i] = static_cast<char>(c - 'a' + 'A');
-    if (i > 0 && c >= 'A' && c <= 'Z') word[i] = static_cast<char>(c - 'A' + 'a');
-  }
-  return word;
-}
-
-bool isRedirect(unsigned status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
 
 const std::string kHeaderTimeout = "client time limit exceeded while awaiting response headers";
 const std::string kBodyTimeout = "client time limit exceeded while reading the body";
@@ -385,34 +370,18 @@ base::Result<HttpResponse> HttpClient::Do(std::string_view method, std::string_v
     return base::Fail("parse " + base::Quote(maskPasswordLexically(addressText)) + ": " +
                       parsed.error().message());
   }
-  const std::string word = methodWord(method);
   Clock::time_point deadline = Clock::now() + impl_->timeLimit();
-  Request request{std::string(method), std::move(*parsed), body, std::nullopt};
-  for (int sent = 1;; ++sent) {
-    std::string prefix = word + " " + base::Quote(request.address.redacted) + ": ";
-    auto state = impl_->send(request, deadline);
+  RedirectChain chain(method, std::move(*parsed), body);
+  for (;;) {
+    std::string prefix = chain.errorPrefix();
+    auto state = impl_->send(chain.request(), deadline);
     if (!state) return base::Fail(prefix + state.error().message());
     (*state)->errorPrefix = prefix;
-    auto& response = (*state)->parser->get();
-    unsigned status = response.result_int();
-    std::string location(response[http::field::location]);
-    if (!isRedirect(status) || location.empty()) return HttpResponse(std::move(*state));
-    auto next = resolveLocation(request.address, location);
-    if (!next) {
-      return base::Fail(prefix + "failed to parse Location header " + base::Quote(location) +
-                        ": " + next.error().message());
-    }
-    if (sent == kMaxRequests) {
-      return base::Fail(word + " " + base::Quote(location) + ": stopped after 10 redirects");
-    }
+    const auto& response = (*state)->parser->get();
+    auto step = chain.next(response.result_int(), response[http::field::location]);
+    if (!step) return base::Fail(step.error());
+    if (*step == RedirectChain::Step::respond) return HttpResponse(std::move(*state));
     impl_->discard(**state);
-    // 301, 302 and 303 turn into a GET without a body; 307 and 308 repeat both.
-    if (status <= 303 && request.method != "GET" && request.method != "HEAD") {
-      request.method = "GET";
-      request.body.reset();
-    }
-    request.referer = request.address.referer;
-    request.address = std::move(*next);
   }
 }
 
