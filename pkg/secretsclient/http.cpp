@@ -6,7 +6,6 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/string.hpp>
 #include <boost/beast/http.hpp>
 
 #include <functional>
@@ -14,9 +13,9 @@
 #include <vector>
 
 #include "internal/base/quote.h"
-#include "pkg/secretsclient/gunzip.h"
 #include "pkg/secretsclient/key_pair.h"
 #include "pkg/secretsclient/redirect.h"
+#include "pkg/secretsclient/response_body.h"
 #include "pkg/secretsclient/tls_config.h"
 
 namespace secretsclient {
@@ -30,17 +29,13 @@ using Clock = std::chrono::steady_clock;
 using ErrorCode = boost::system::error_code;
 
 constexpr std::uint32_t kHeaderLimit = 1 << 20;
-// A body announced as larger is still read whole; only the advance
-// reservation stops here, so that a false length costs no memory.
-constexpr std::uint64_t kReserveLimit = std::uint64_t{256} << 20;
 // Redirect bodies up to this size are read so that the connection can be reused.
 constexpr std::uint64_t kDrainLimit = 2048;
 
-// Collects the response body in one string, inflating gzip as it arrives.
+// Beast's side of a ResponseBody: the parser hands it the body as it arrives.
 struct ValueBody {
   struct value_type {
-    std::string data;
-    std::unique_ptr<Gunzip> gunzip;
+    ResponseBody data;
     std::string failure;  // why the reader stopped, when it did
   };
 
@@ -50,18 +45,11 @@ struct ValueBody {
     // looked at when the body begins.
     template <bool isRequest, class Fields>
     reader(http::header<isRequest, Fields>& header, value_type& body)
-        : isGzip_([&header] {
-            return beast::iequals(header[http::field::content_encoding], "gzip");
-          }),
+        : contentEncoding_([&header] { return header[http::field::content_encoding]; }),
           body_(body) {}
 
     void init(const boost::optional<std::uint64_t>& length, ErrorCode& ec) {
-      if (isGzip_()) {
-        body_.gunzip = std::make_unique<Gunzip>();
-      }
-      if (length && !body_.gunzip) {
-        body_.data.reserve(static_cast<std::size_t>(std::min(*length, kReserveLimit)));
-      }
+      body_.data.begin(contentEncoding_(), length ? std::optional(*length) : std::nullopt);
       ec = {};
     }
 
@@ -70,12 +58,8 @@ struct ValueBody {
       std::size_t taken = 0;
       for (auto buffer : beast::buffers_range_ref(buffers)) {
         std::string_view piece(static_cast<const char*>(buffer.data()), buffer.size());
-        if (body_.gunzip) {
-          if (auto fed = body_.gunzip->Feed(piece, body_.data); !fed) {
-            return fail(fed.error().message(), ec, taken);
-          }
-        } else {
-          body_.data.append(piece);
+        if (auto added = body_.data.append(piece); !added) {
+          return fail(added.error().message(), ec, taken);
         }
         taken += piece.size();
       }
@@ -85,8 +69,7 @@ struct ValueBody {
 
     void finish(ErrorCode& ec) {
       ec = {};
-      if (!body_.gunzip) return;
-      if (auto done = body_.gunzip->Finish(); !done) fail(done.error().message(), ec, 0);
+      if (auto done = body_.data.finish(); !done) fail(done.error().message(), ec, 0);
     }
 
    private:
@@ -96,7 +79,7 @@ struct ValueBody {
       return taken;
     }
 
-    std::function<bool()> isGzip_;
+    std::function<std::string_view()> contentEncoding_;
     value_type& body_;
   };
 };
@@ -208,7 +191,7 @@ class HttpClient::Impl {
         return base::Fail(state.errorPrefix + bodyFailure(ec, parser.get().body().failure));
       }
     }
-    std::string data = std::move(parser.get().body().data);
+    std::string data = parser.get().body().data.take();
     if (parser.get().keep_alive()) keepIdle(state);
     return data;
   }
@@ -417,7 +400,7 @@ base::Result<ReadResponse> readResponseBytes(std::string_view bytes) {
   }
   if (!parser.is_done()) parser.put_eof(ec);
   if (ec || !parser.is_done()) return failure();
-  return ReadResponse{parser.get().result_int(), std::move(parser.get().body().data)};
+  return ReadResponse{parser.get().result_int(), parser.get().body().data.take()};
 }
 
 }  // namespace secretsclient

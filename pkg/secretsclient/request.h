@@ -14,7 +14,7 @@
 namespace secretsclient {
 
 struct Request {
-  std::string method;                    // as the caller wrote it, or "GET" after a redirect
+  std::string method;  // as the caller wrote it, or "GET" after a redirect
   Address address;
   std::optional<std::string_view> body;  // nullopt: none; an empty text is sent with a length of 0
   std::optional<std::string> referer;
