@@ -197,10 +197,15 @@ class HttpClient::Impl {
   }
 
   // Reads a small redirect body so that its connection can serve the next
-  // request; a large or open-ended one closes the connection instead.
+  // request; a large or open-ended one closes the connection instead. The
+  // header is asked first: g++ 12 with the sanitizers otherwise takes the
+  // parser's empty length for an uninitialised one and warns.
   void discard(HttpResponse::State& state) {
-    auto length = state.parser->content_length();
-    if (state.parser->is_done() || (length && *length <= kDrainLimit)) (void)readBody(state);
+    const Parser& parser = *state.parser;
+    if (parser.is_done() || (parser.get().has_content_length() &&
+                             parser.content_length().value_or(kDrainLimit + 1) <= kDrainLimit)) {
+      (void)readBody(state);
+    }
   }
 
  private:
