@@ -82,4 +82,12 @@ base::Result<std::unique_ptr<Client>> New(std::string_view base, const std::stri
   return std::make_unique<client>(std::string(base), std::move(*h));
 }
 
+base::Result<std::unique_ptr<Client>> New(std::string_view base, const std::string& caFile,
+                                          const std::string& certFile, const std::string& keyFile,
+                                          std::chrono::steady_clock::duration timeLimit) {
+  auto h = newMTLSClient(caFile, certFile, keyFile, timeLimit);
+  if (!h) return base::Fail(h.error());
+  return std::make_unique<client>(std::string(base), std::move(*h));
+}
+
 }  // namespace secretsclient

@@ -1,6 +1,7 @@
 // The client of the secrets service: seven operations, one request each.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,9 +31,15 @@ class Client {
 };
 
 /// Builds the mutual-TLS client from the base address and the CA, client
-/// certificate and client key file paths. Sends nothing.
+/// certificate and client key file paths, with a time limit of 10 seconds
+/// per request. Sends nothing.
 base::Result<std::unique_ptr<Client>> New(std::string_view base, const std::string& caFile,
                                           const std::string& certFile,
                                           const std::string& keyFile);
+
+/// As New above, with `timeLimit` per request in place of 10 seconds.
+base::Result<std::unique_ptr<Client>> New(std::string_view base, const std::string& caFile,
+                                          const std::string& certFile, const std::string& keyFile,
+                                          std::chrono::steady_clock::duration timeLimit);
 
 }  // namespace secretsclient

@@ -6,19 +6,16 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/string.hpp>
 #include <boost/beast/http.hpp>
 
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <vector>
 
-#include "internal/base/base64.h"
 #include "internal/base/quote.h"
-#include "pkg/secretsclient/address.h"
-#include "pkg/secretsclient/gunzip.h"
 #include "pkg/secretsclient/key_pair.h"
+#include "pkg/secretsclient/redirect.h"
+#include "pkg/secretsclient/response_body.h"
 #include "pkg/secretsclient/tls_config.h"
 
 namespace secretsclient {
@@ -32,19 +29,13 @@ using Clock = std::chrono::steady_clock;
 using ErrorCode = boost::system::error_code;
 
 constexpr std::uint32_t kHeaderLimit = 1 << 20;
-// A body announced as larger is still read whole; only the advance
-// reservation stops here, so that a false length costs no memory.
-constexpr std::uint64_t kReserveLimit = std::uint64_t{256} << 20;
 // Redirect bodies up to this size are read so that the connection can be reused.
 constexpr std::uint64_t kDrainLimit = 2048;
-constexpr int kMaxRequests = 10;
-constexpr char kUserAgent[] = "secretsclient/1.0";
 
-// Collects the response body in one string, inflating gzip as it arrives.
+// Beast's side of a ResponseBody: the parser hands it the body as it arrives.
 struct ValueBody {
   struct value_type {
-    std::string data;
-    std::unique_ptr<Gunzip> gunzip;
+    ResponseBody data;
     std::string failure;  // why the reader stopped, when it did
   };
 
@@ -54,18 +45,11 @@ struct ValueBody {
     // looked at when the body begins.
     template <bool isRequest, class Fields>
     reader(http::header<isRequest, Fields>& header, value_type& body)
-        : isGzip_([&header] {
-            return beast::iequals(header[http::field::content_encoding], "gzip");
-          }),
+        : contentEncoding_([&header] { return header[http::field::content_encoding]; }),
           body_(body) {}
 
     void init(const boost::optional<std::uint64_t>& length, ErrorCode& ec) {
-      if (isGzip_()) {
-        body_.gunzip = std::make_unique<Gunzip>();
-      }
-      if (length && !body_.gunzip) {
-        body_.data.reserve(static_cast<std::size_t>(std::min(*length, kReserveLimit)));
-      }
+      body_.data.begin(contentEncoding_(), length ? std::optional(*length) : std::nullopt);
       ec = {};
     }
 
@@ -74,12 +58,8 @@ struct ValueBody {
       std::size_t taken = 0;
       for (auto buffer : beast::buffers_range_ref(buffers)) {
         std::string_view piece(static_cast<const char*>(buffer.data()), buffer.size());
-        if (body_.gunzip) {
-          if (auto fed = body_.gunzip->Feed(piece, body_.data); !fed) {
-            return fail(fed.error().message(), ec, taken);
-          }
-        } else {
-          body_.data.append(piece);
+        if (auto added = body_.data.append(piece); !added) {
+          return fail(added.error().message(), ec, taken);
         }
         taken += piece.size();
       }
@@ -89,8 +69,7 @@ struct ValueBody {
 
     void finish(ErrorCode& ec) {
       ec = {};
-      if (!body_.gunzip) return;
-      if (auto done = body_.gunzip->Finish(); !done) fail(done.error().message(), ec, 0);
+      if (auto done = body_.data.finish(); !done) fail(done.error().message(), ec, 0);
     }
 
    private:
@@ -100,7 +79,7 @@ struct ValueBody {
       return taken;
     }
 
-    std::function<bool()> isGzip_;
+    std::function<std::string_view()> contentEncoding_;
     value_type& body_;
   };
 };
@@ -117,26 +96,6 @@ struct Connection {
   beast::flat_buffer buffer;  // bytes read beyond the last response
 };
 
-std::string methodWord(std::string_view method) {
-  std::string word(method);
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    char c = word[i];
-    if (i == 0 && c >= 'a' && c <= 'z') word[i] = static_cast<char>(c - 'a' + 'A');
-    if (i > 0 && c >= 'A' && c <= 'Z') word[i] = static_cast<char>(c - 'A' + 'a');
-  }
-  return word;
-}
-
-bool isRedirect(unsigned status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-bool validPort(const std::string& port) {
-  if (port.empty() || port.size() > 5) return false;
-  return std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-         std::stoul(port) <= 65535;
-}
-
 const std::string kHeaderTimeout = "client time limit exceeded while awaiting response headers";
 const std::string kBodyTimeout = "client time limit exceeded while reading the body";
 
@@ -146,34 +105,24 @@ std::string bodyFailure(ErrorCode ec, const std::string& readerFailure) {
   return "reading body: " + ec.message();
 }
 
-// The outcome of one request on one connection: the error is the cause, or
-// nullopt when the connection turned out closed before any answer.
-using Answer = std::expected<void, std::optional<std::string>>;
-
-struct Request {
-  std::string method;
-  const Address* address;
-  std::optional<std::string_view> body;
-  std::optional<std::string> referer;
+// What one request on one connection came to. A kept connection that the
+// server has closed meanwhile ends before any byte of an answer: the request
+// may then go out again on a new one.
+struct Answer {
+  enum class Outcome { answered, closedUnanswered, failed };
+  Outcome outcome;
+  std::string failure;  // the cause, when failed
 };
 
 using Message = http::request<http::span_body<const char>>;
 
 // The request as it goes on the wire; the body stays where `request` has it.
 Message makeMessage(const Request& request) {
-  const Address& address = *request.address;
   Message message;
   message.method_string(request.method);
-  message.target(address.target);
+  message.target(request.address.target);
   message.version(11);
-  message.set(http::field::host, address.hostHeader);
-  message.set(http::field::user_agent, kUserAgent);
-  if (request.body) message.set(http::field::content_length, std::to_string(request.body->size()));
-  if (address.userInfo) {
-    message.set(http::field::authorization, "Basic " + base::Base64StdEncode(*address.userInfo));
-  }
-  if (request.referer) message.set(http::field::referer, *request.referer);
-  message.set(http::field::accept_encoding, "gzip");
+  for (const auto& line : headerLines(request)) message.set(line.name, line.value);
   if (request.body) message.body() = {request.body->data(), request.body->size()};
   return message;
 }
@@ -204,35 +153,27 @@ class HttpClient::Impl {
   // Sends one request and reads its response headers; the error is the cause.
   base::Result<std::unique_ptr<HttpResponse::State>> send(const Request& request,
                                                           Clock::time_point deadline) {
-    const Address& address = *request.address;
-    if (address.scheme != "https") {
-      return base::Fail("unsupported protocol scheme " + base::Quote(address.scheme));
-    }
-    if (address.host.empty()) return base::Fail("no host in request URL");
-    if (!validPort(address.port)) return base::Fail("invalid port " + base::Quote(address.port));
+    const Address& address = request.address;
+    if (auto sendable = checkSendable(address); !sendable) return base::Fail(sendable.error());
     auto state = std::make_unique<HttpResponse::State>();
     state->client = this;
     state->deadline = deadline;
     state->poolKey = address.host + " " + address.port;
     const Message message = makeMessage(request);
-    // A kept connection that the server has closed meanwhile fails before any
-    // answer arrives; the request then goes out once more on a new one.
     if (auto kept = takeIdle(state->poolKey)) {
       state->connection = std::move(kept);
-      auto answered = exchange(*state, message);
-      if (answered || answered.error().has_value()) {
-        if (!answered) return base::Fail(*answered.error());
-        return state;
-      }
+      Answer answer = exchange(*state, message);
+      if (answer.outcome == Answer::Outcome::answered) return state;
+      if (answer.outcome == Answer::Outcome::failed) return base::Fail(answer.failure);
+      // Closed unanswered: the request goes out once more, on a new connection.
     }
     auto connection = connect(address, deadline);
     if (!connection) return base::Fail(connection.error());
     state->connection = std::move(*connection);
-    auto answered = exchange(*state, message);
-    if (!answered) {
-      return base::Fail(answered.error().value_or("server closed the connection without a response"));
-    }
-    return state;
+    Answer answer = exchange(*state, message);
+    if (answer.outcome == Answer::Outcome::answered) return state;
+    if (answer.outcome == Answer::Outcome::failed) return base::Fail(answer.failure);
+    return base::Fail("server closed the connection without a response");
   }
 
   base::Result<std::string> readBody(HttpResponse::State& state) {
@@ -250,16 +191,21 @@ class HttpClient::Impl {
         return base::Fail(state.errorPrefix + bodyFailure(ec, parser.get().body().failure));
       }
     }
-    std::string data = std::move(parser.get().body().data);
+    std::string data = parser.get().body().data.take();
     if (parser.get().keep_alive()) keepIdle(state);
     return data;
   }
 
   // Reads a small redirect body so that its connection can serve the next
-  // request; a large or open-ended one closes the connection instead.
+  // request; a large or open-ended one closes the connection instead. The
+  // header is asked first: g++ 12 with the sanitizers otherwise takes the
+  // parser's empty length for an uninitialised one and warns.
   void discard(HttpResponse::State& state) {
-    auto length = state.parser->content_length();
-    if (state.parser->is_done() || (length && *length <= kDrainLimit)) (void)readBody(state);
+    const Parser& parser = *state.parser;
+    if (parser.is_done() || (parser.get().has_content_length() &&
+                             parser.content_length().value_or(kDrainLimit + 1) <= kDrainLimit)) {
+      (void)readBody(state);
+    }
   }
 
  private:
@@ -346,8 +292,7 @@ class HttpClient::Impl {
   }
 
   // Writes the request and reads the response headers, passing over interim
-  // 1xx answers. The error is the cause, or nullopt when the connection was
-  // found closed before any byte of an answer.
+  // 1xx answers.
   Answer exchange(HttpResponse::State& state, const Message& message) {
     Connection& connection = *state.connection;
     auto close = [&] { connection.close(); };
@@ -358,7 +303,7 @@ class HttpClient::Impl {
                             [done](ErrorCode e, std::size_t) mutable { done(e); });
         },
         close);
-    if (ec == asio::error::timed_out) return std::unexpected(kHeaderTimeout);
+    if (ec == asio::error::timed_out) return {Answer::Outcome::failed, kHeaderTimeout};
     if (ec) return closedOr(ec, "writing request: ");
     for (;;) {
       state.parser = std::make_unique<Parser>();
@@ -371,19 +316,19 @@ class HttpClient::Impl {
                                     [done](ErrorCode e, std::size_t) mutable { done(e); });
           },
           close);
-      if (ec == asio::error::timed_out) return std::unexpected(kHeaderTimeout);
+      if (ec == asio::error::timed_out) return {Answer::Outcome::failed, kHeaderTimeout};
       if (ec) return closedOr(ec, "reading response headers: ");
       unsigned status = state.parser->get().result_int();
-      if (status >= 200 || status == 101) return {};
+      if (status >= 200 || status == 101) return {Answer::Outcome::answered, {}};
     }
   }
 
   static Answer closedOr(ErrorCode ec, const char* what) {
     if (ec == http::error::end_of_stream || ec == asio::error::eof ||
         ec == asio::error::connection_reset || ec == asio::error::broken_pipe) {
-      return std::unexpected(std::optional<std::string>());
+      return {Answer::Outcome::closedUnanswered, {}};
     }
-    return std::unexpected(std::optional<std::string>(what + ec.message()));
+    return {Answer::Outcome::failed, what + ec.message()};
   }
 
   asio::io_context io_;
@@ -413,48 +358,32 @@ base::Result<HttpResponse> HttpClient::Do(std::string_view method, std::string_v
     return base::Fail("parse " + base::Quote(maskPasswordLexically(addressText)) + ": " +
                       parsed.error().message());
   }
-  const std::string word = methodWord(method);
   Clock::time_point deadline = Clock::now() + impl_->timeLimit();
-  Address address = std::move(*parsed);
-  Request request{std::string(method), &address, body, std::nullopt};
-  for (int sent = 1;; ++sent) {
-    std::string prefix = word + " " + base::Quote(address.redacted) + ": ";
-    auto state = impl_->send(request, deadline);
+  RedirectChain chain(method, std::move(*parsed), body);
+  for (;;) {
+    std::string prefix = chain.errorPrefix();
+    auto state = impl_->send(chain.request(), deadline);
     if (!state) return base::Fail(prefix + state.error().message());
     (*state)->errorPrefix = prefix;
-    auto& response = (*state)->parser->get();
-    unsigned status = response.result_int();
-    std::string location(response[http::field::location]);
-    if (!isRedirect(status) || location.empty()) return HttpResponse(std::move(*state));
-    auto next = resolveLocation(address, location);
-    if (!next) {
-      return base::Fail(prefix + "failed to parse Location header " + base::Quote(location) +
-                        ": " + next.error().message());
-    }
-    if (sent == kMaxRequests) {
-      return base::Fail(word + " " + base::Quote(location) + ": stopped after 10 redirects");
-    }
+    const auto& response = (*state)->parser->get();
+    auto step = chain.next(response.result_int(), response[http::field::location]);
+    if (!step) return base::Fail(step.error());
+    if (*step == RedirectChain::Step::respond) return HttpResponse(std::move(*state));
     impl_->discard(**state);
-    // 301, 302 and 303 turn into a GET without a body; 307 and 308 repeat both.
-    if (status <= 303 && request.method != "GET" && request.method != "HEAD") {
-      request.method = "GET";
-      request.body.reset();
-    }
-    request.referer = address.referer;
-    address = std::move(*next);
   }
 }
 
 base::Result<std::unique_ptr<HttpClient>> newMTLSClient(const std::string& caFile,
                                                         const std::string& certFile,
-                                                        const std::string& keyFile) {
+                                                        const std::string& keyFile,
+                                                        Clock::duration timeLimit) {
   auto pool = loadCaPool(caFile);
   if (!pool) return base::Fail(pool.error());
   auto pair = loadClientKeyPair(certFile, keyFile);
   if (!pair) return base::Fail(base::Error::Wrap("could not load client cert/key: %w", pair.error()));
   auto tls = makeClientContext(std::move(*pool), std::move(*pair));
   if (!tls) return base::Fail(tls.error());
-  return std::make_unique<HttpClient>(std::move(*tls), std::chrono::seconds(10));
+  return std::make_unique<HttpClient>(std::move(*tls), timeLimit);
 }
 
 base::Result<ReadResponse> readResponseBytes(std::string_view bytes) {
@@ -476,7 +405,7 @@ base::Result<ReadResponse> readResponseBytes(std::string_view bytes) {
   }
   if (!parser.is_done()) parser.put_eof(ec);
   if (ec || !parser.is_done()) return failure();
-  return ReadResponse{parser.get().result_int(), std::move(parser.get().body().data)};
+  return ReadResponse{parser.get().result_int(), parser.get().body().data.take()};
 }
 
 }  // namespace secretsclient

@@ -64,10 +64,11 @@ struct ReadResponse {
 /// reason. For checking the reader without a connection.
 base::Result<ReadResponse> readResponseBytes(std::string_view bytes);
 
-/// Reads the CA file, then the client key pair, and builds the client with a
-/// time limit of 10 seconds. Sends nothing.
-base::Result<std::unique_ptr<HttpClient>> newMTLSClient(const std::string& caFile,
-                                                        const std::string& certFile,
-                                                        const std::string& keyFile);
+/// Reads the CA file, then the client key pair, and builds the client with
+/// `timeLimit` for each exchange: 10 seconds for the programs, less in tests
+/// that wait for it. Sends nothing.
+base::Result<std::unique_ptr<HttpClient>> newMTLSClient(
+    const std::string& caFile, const std::string& certFile, const std::string& keyFile,
+    std::chrono::steady_clock::duration timeLimit = std::chrono::seconds(10));
 
 }  // namespace secretsclient

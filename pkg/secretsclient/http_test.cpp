@@ -61,8 +61,11 @@ class Transport : public ::testing::Test {
     return serve([answer](const auto&, int) { return answer; }, std::move(options));
   }
 
-  std::unique_ptr<Client> client(const std::string& base) {
-    auto made = New(base, caFile_, certFile_, keyFile_);
+  // The client as the programs build it, or with a time limit of the test's choosing.
+  std::unique_ptr<Client> client(const std::string& base,
+                                 std::optional<std::chrono::milliseconds> limit = std::nullopt) {
+    auto made = limit ? New(base, caFile_, certFile_, keyFile_, *limit)
+                      : New(base, caFile_, certFile_, keyFile_);
     EXPECT_TRUE(made) << made.error().message();
     return std::move(*made);
   }
@@ -75,8 +78,9 @@ class Transport : public ::testing::Test {
   }
 
   // The error of GetString("k") against `base`, or "" on success.
-  std::string getFailure(const std::string& base) {
-    auto result = client(base)->GetString("k");
+  std::string getFailure(const std::string& base,
+                         std::optional<std::chrono::milliseconds> limit = std::nullopt) {
+    auto result = client(base, limit)->GetString("k");
     return result ? "" : result.error().message();
   }
 
@@ -371,17 +375,19 @@ TEST_F(Transport, SilentServerIsCutOffAtTheTimeLimit) {
                 "/x\": client time limit exceeded while awaiting response headers");
 }
 
-TEST_F(Transport, SlowHeadersPassTheTenSecondLimit) {
-  auto server = answerAll(Reply{{{11s, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}}, false});
-  EXPECT_EQ(getFailure(server->base()),
+TEST_F(Transport, SlowHeadersAreCutOffAtTheTimeLimit) {
+  auto server = answerAll(Reply{{{60s, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}}, false});
+  EXPECT_EQ(getFailure(server->base(), 300ms),
             prefix(*server) + "client time limit exceeded while awaiting response headers");
 }
 
-TEST_F(Transport, SlowBodyPassesTheTenSecondLimit) {
+// The limit covers the body too; it is long enough here for the handshake and
+// the headers to arrive within it.
+TEST_F(Transport, SlowBodyIsCutOffAtTheTimeLimit) {
   auto server = answerAll(Reply{{{0ms, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcde"},
-                                 {11s, "fghij"}},
+                                 {60s, "fghij"}},
                                 false});
-  EXPECT_EQ(getFailure(server->base()),
+  EXPECT_EQ(getFailure(server->base(), 1s),
             prefix(*server) + "client time limit exceeded while reading the body");
 }
 
