@@ -108,7 +108,7 @@ std::string bodyFailure(ErrorCode ec, const std::string& readerFailure) {
 // What one request on one connection came to. A kept connection that the
 // server has closed meanwhile ends before any byte of an answer: the request
 // may then go out again on a new one.
-struct Answer {
+struct ExchangeResult {
   enum class Outcome { answered, closedUnanswered, failed };
   Outcome outcome;
   std::string failure;  // the cause, when failed
@@ -162,17 +162,17 @@ class HttpClient::Impl {
     const Message message = makeMessage(request);
     if (auto kept = takeIdle(state->poolKey)) {
       state->connection = std::move(kept);
-      Answer answer = exchange(*state, message);
-      if (answer.outcome == Answer::Outcome::answered) return state;
-      if (answer.outcome == Answer::Outcome::failed) return base::Fail(answer.failure);
+      ExchangeResult result = exchange(*state, message);
+      if (result.outcome == ExchangeResult::Outcome::answered) return state;
+      if (result.outcome == ExchangeResult::Outcome::failed) return base::Fail(result.failure);
       // Closed unanswered: the request goes out once more, on a new connection.
     }
     auto connection = connect(address, deadline);
     if (!connection) return base::Fail(connection.error());
     state->connection = std::move(*connection);
-    Answer answer = exchange(*state, message);
-    if (answer.outcome == Answer::Outcome::answered) return state;
-    if (answer.outcome == Answer::Outcome::failed) return base::Fail(answer.failure);
+    ExchangeResult result = exchange(*state, message);
+    if (result.outcome == ExchangeResult::Outcome::answered) return state;
+    if (result.outcome == ExchangeResult::Outcome::failed) return base::Fail(result.failure);
     return base::Fail("server closed the connection without a response");
   }
 
@@ -293,7 +293,7 @@ class HttpClient::Impl {
 
   // Writes the request and reads the response headers, passing over interim
   // 1xx answers.
-  Answer exchange(HttpResponse::State& state, const Message& message) {
+  ExchangeResult exchange(HttpResponse::State& state, const Message& message) {
     Connection& connection = *state.connection;
     auto close = [&] { connection.close(); };
     ErrorCode ec = run(
@@ -303,7 +303,7 @@ class HttpClient::Impl {
                             [done](ErrorCode e, std::size_t) mutable { done(e); });
         },
         close);
-    if (ec == asio::error::timed_out) return {Answer::Outcome::failed, kHeaderTimeout};
+    if (ec == asio::error::timed_out) return {ExchangeResult::Outcome::failed, kHeaderTimeout};
     if (ec) return closedOr(ec, "writing request: ");
     for (;;) {
       state.parser = std::make_unique<Parser>();
@@ -316,19 +316,19 @@ class HttpClient::Impl {
                                     [done](ErrorCode e, std::size_t) mutable { done(e); });
           },
           close);
-      if (ec == asio::error::timed_out) return {Answer::Outcome::failed, kHeaderTimeout};
+      if (ec == asio::error::timed_out) return {ExchangeResult::Outcome::failed, kHeaderTimeout};
       if (ec) return closedOr(ec, "reading response headers: ");
       unsigned status = state.parser->get().result_int();
-      if (status >= 200 || status == 101) return {Answer::Outcome::answered, {}};
+      if (status >= 200 || status == 101) return {ExchangeResult::Outcome::answered, {}};
     }
   }
 
-  static Answer closedOr(ErrorCode ec, const char* what) {
+  static ExchangeResult closedOr(ErrorCode ec, const char* what) {
     if (ec == http::error::end_of_stream || ec == asio::error::eof ||
         ec == asio::error::connection_reset || ec == asio::error::broken_pipe) {
-      return {Answer::Outcome::closedUnanswered, {}};
+      return {ExchangeResult::Outcome::closedUnanswered, {}};
     }
-    return {Answer::Outcome::failed, what + ec.message()};
+    return {ExchangeResult::Outcome::failed, what + ec.message()};
   }
 
   asio::io_context io_;
