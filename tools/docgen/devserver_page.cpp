@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "tools/docgen/lines.h"
+
 namespace docgen {
 namespace {
 
@@ -16,17 +18,6 @@ struct ParsedUsage {
   std::vector<UsageOption> options;
 };
 
-std::vector<std::string_view> linesOf(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    lines.push_back(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
-
 std::string_view trimmed(std::string_view text) {
   std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
@@ -34,7 +25,7 @@ std::string_view trimmed(std::string_view text) {
 }
 
 base::Result<ParsedUsage> parseUsage(std::string_view program, std::string_view usage) {
-  std::vector<std::string_view> lines = linesOf(usage);
+  std::vector<std::string_view> lines = LinesOf(usage);
   std::string prefix = "usage: " + std::string(program);
   if (lines.empty() || !lines[0].starts_with(prefix)) {
     return base::Fail("usage text does not start with \"" + prefix + "\"");

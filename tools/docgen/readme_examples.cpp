@@ -1,20 +1,11 @@
 #include "tools/docgen/readme_examples.h"
 
+#include "tools/docgen/lines.h"
+
 namespace docgen {
 namespace {
 
 constexpr std::string_view kCodeIndent = "    ";
-
-std::vector<std::string_view> linesOf(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    lines.push_back(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
 
 bool runs(std::string_view line, std::string_view program) {
   return line.starts_with(program) &&
@@ -25,7 +16,7 @@ bool runs(std::string_view line, std::string_view program) {
 
 base::Result<std::vector<ExampleBlock>> ReadmeExamples(std::string_view readme,
                                                        std::string_view heading) {
-  std::vector<std::string_view> lines = linesOf(readme);
+  std::vector<std::string_view> lines = LinesOf(readme);
   std::size_t at = 0;
   while (at < lines.size() && lines[at] != heading) ++at;
   if (at == lines.size()) {
