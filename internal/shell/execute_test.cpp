@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "internal/shell/resolve.h"
+#include "internal/shell/run_context.h"
 #include "internal/shell/test_trees.h"
 
 namespace shell {
@@ -195,11 +197,11 @@ TEST(Execution, GetReportExactly) {
 TEST(Execution, ActionErrorIsReportedAndReturnedUnchanged) {
   auto tree = NewKeyvaneTree();
   ShellCommand* del = nullptr;
-  for (auto& child : tree->root->children) {
+  for (auto& child : tree->root->Children()) {
     if (child->Name() == "del") del = child.get();
   }
-  del->action = [](ShellCommand& command, const std::vector<std::string>&) -> base::Result<void> {
-    command.Out() << "partial\n";
+  del->action = [](RunContext& run, const std::vector<std::string>&) -> base::Result<void> {
+    run.out << "partial\n";
     return base::Fail(base::Error::Wrap("deleting: %w", base::Error("status 500")));
   };
   auto run = RunLine(*tree->root, {"del", "k"});
@@ -239,46 +241,46 @@ TEST(Execution, ArgumentRules) {
   EXPECT_TRUE(NoArgs()(command, {}));
 
   auto tree = NewCertloomTree();
-  ShellCommand& generate = *tree->root->children[0];
-  ShellCommand& ca = *generate.children[0];
+  ShellCommand& generate = *tree->root->Children()[0];
+  ShellCommand& ca = *generate.Children()[0];
   EXPECT_EQ(NoArgs()(ca, {"foo", "bar"}).error().message(),
             "unknown command \"foo\" for \"certloom generate ca\"");
 }
 
 TEST(Execution, CommandWithoutActionShowsHelpBeforeItsRule) {
   auto tree = NewCertloomTree();
-  tree->root->children[0]->argumentRule = NoArgs();
+  tree->root->Children()[0]->argumentRule = NoArgs();
   auto run = RunLine(*tree->root, {"generate", "foo"});
   EXPECT_FALSE(run.error);
   EXPECT_TRUE(run.out.starts_with("Generate pki resources (cas/keys/certs)\n\nUsage:\n"));
 }
 
 TEST(Execution, OptionParsingDisabledPassesWholeList) {
-  auto tree = NewKeyvaneTree();
-  auto raw = std::make_unique<ShellCommand>();
-  raw->use = "raw";
-  raw->hidden = true;
-  raw->optionParsingDisabled = true;
-  raw->argumentRule = AtLeastArgCount(1);
-  raw->action = [&](ShellCommand& command, const std::vector<std::string>& args) -> base::Result<void> {
-    tree->calls.push_back({CommandPath(command), args});
-    return {};
-  };
-  AddChild(*tree->root, std::move(raw));
+  auto tree = NewKeyvaneTree([](fixtures::KeyvaneTree& keyvane) {
+    auto raw = std::make_unique<ShellCommand>();
+    raw->use = "raw";
+    raw->hidden = true;
+    raw->optionParsingDisabled = true;
+    raw->argumentRule = AtLeastArgCount(1);
+    raw->action = [&keyvane](RunContext& run, const std::vector<std::string>& args) -> base::Result<void> {
+      keyvane.calls.push_back({CommandPath(run.Command()), args});
+      return {};
+    };
+    AddChild(*keyvane.root, std::move(raw));
+  });
   auto run = RunLine(*tree->root, {"raw", "get", "--nope", "-h", "--", ""});
   EXPECT_FALSE(run.error) << run.err;
   ASSERT_EQ(tree->calls.size(), 1u);
   EXPECT_EQ(tree->calls[0].args, (Args{"get", "--nope", "-h", "--", ""}));
 
-  auto empty = NewKeyvaneTree();
-  auto again = std::make_unique<ShellCommand>();
-  again->use = "raw";
-  again->optionParsingDisabled = true;
-  again->argumentRule = AtLeastArgCount(1);
-  again->action = [](ShellCommand&, const std::vector<std::string>&) -> base::Result<void> {
-    return {};
-  };
-  AddChild(*empty->root, std::move(again));
+  auto empty = NewKeyvaneTree([](fixtures::KeyvaneTree& keyvane) {
+    auto again = std::make_unique<ShellCommand>();
+    again->use = "raw";
+    again->optionParsingDisabled = true;
+    again->argumentRule = AtLeastArgCount(1);
+    again->action = [](RunContext&, const std::vector<std::string>&) -> base::Result<void> { return {}; };
+    AddChild(*keyvane.root, std::move(again));
+  });
   auto failed = RunLine(*empty->root, {"raw"});
   ASSERT_TRUE(failed.error);
   EXPECT_EQ(failed.error->message(), "requires at least 1 arg(s), only received 0");
@@ -288,17 +290,20 @@ TEST(Execution, HelpCommandIsAppendedLastAndNotSuggested) {
   auto tree = NewKeyvaneTree();
   RunLine(*tree->root, {"get", "k"});
   ASSERT_NE(tree->root->helpCommand, nullptr);
-  auto& children = tree->root->children;
+  auto& children = tree->root->Children();
   auto help = std::find_if(children.begin(), children.end(),
                            [&](const auto& child) { return child.get() == tree->root->helpCommand; });
   ASSERT_NE(help, children.end());
-  // Only the built-in completion command may follow it.
+  // Only the built-in completion commands may follow it.
   for (auto after = help + 1; after != children.end(); ++after) {
-    EXPECT_EQ((*after)->Name(), "completion");
+    EXPECT_TRUE((*after)->Name() == "completion" || (*after)->builtIn == BuiltIn::CompletionRequest)
+        << (*after)->Name();
   }
-  EXPECT_EQ(tree->root->helpCommand->parent, tree->root.get());
-  EXPECT_EQ(tree->root->children[3]->Name(), "get");
-  EXPECT_EQ(tree->root->children[3]->calledAs, "get");
+  EXPECT_EQ(tree->root->helpCommand->Parent(), tree->root.get());
+  EXPECT_EQ(tree->root->Children()[3]->Name(), "get");
+  Resolution found = Resolve(*tree->root, {"get", "k"});
+  EXPECT_EQ(found.command, tree->root->Children()[3].get());
+  EXPECT_EQ(found.CalledAs(), "get");
 }
 
 }  // namespace

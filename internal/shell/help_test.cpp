@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "internal/shell/run_context.h"
 #include "internal/shell/test_trees.h"
 
 namespace shell {
@@ -180,9 +181,8 @@ TEST(OptionTable, ValueNamesLineBreaksAndDefaults) {
                     std::vector<std::string>{"a,b", "c"}, "a list");
   DefineStringMap(LocalOptions(command), "map", "", map,
                   std::map<std::string, std::string>{{"z", "1"}, {"a", "x y"}}, "a map");
-  command.action = [](ShellCommand&, const std::vector<std::string>&) -> base::Result<void> {
-    return {};
-  };
+  command.action = [](RunContext&, const std::vector<std::string>&) -> base::Result<void> { return {}; };
+  MergeOptionSets(command);
   EXPECT_EQ(UsageText(command), R"(Usage:
   tool [flags]
 
