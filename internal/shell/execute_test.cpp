@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "internal/shell/built_ins.h"
 #include "internal/shell/resolve.h"
 #include "internal/shell/run_context.h"
 #include "internal/shell/test_trees.h"
@@ -304,6 +305,60 @@ TEST(Execution, HelpCommandIsAppendedLastAndNotSuggested) {
   Resolution found = Resolve(*tree->root, {"get", "k"});
   EXPECT_EQ(found.command, tree->root->Children()[3].get());
   EXPECT_EQ(found.CalledAs(), "get");
+}
+
+// A root without commands of its own takes arguments; its completion command
+// is seen only by a run that invokes it or completes its words, and it has
+// no help command.
+TEST(Execution, LoneCompletionSeenOnlyWhenInvokedOrCompleted) {
+  struct Case {
+    Args args;
+    std::optional<Args> rootArgs;  // when the root's action runs
+    std::string outStart;
+  };
+  const Case cases[] = {
+      {{"foo"}, Args{"foo"}, ""},
+      {{"help"}, Args{"help"}, ""},
+      {{"completion", "bash"}, Args{"completion", "bash"}, ""},
+      {{"completion"}, std::nullopt,
+       "Generate the autocompletion script for tool for the specified shell.\n"},
+      {{"__complete", ""}, std::nullopt, ":0\n"},
+      {{"__complete", "co"}, std::nullopt, ":0\n"},
+      {{"__complete", "completion", ""}, std::nullopt,
+       "bash\tGenerate the autocompletion script for bash\n"
+       "fish\tGenerate the autocompletion script for fish\n"
+       "powershell\tGenerate the autocompletion script for powershell\n"
+       "zsh\tGenerate the autocompletion script for zsh\n:4\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    std::vector<Args> calls;
+    ShellCommand root;
+    root.use = "tool";
+    root.action = [&calls](RunContext&, const Args& args) -> base::Result<void> {
+      calls.push_back(args);
+      return {};
+    };
+    FinishTree(root);
+    auto run = RunLine(root, c.args);
+    EXPECT_FALSE(run.error) << run.err;
+    EXPECT_TRUE(run.out.starts_with(c.outStart)) << run.out;
+    if (c.rootArgs) {
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(calls[0], *c.rootArgs);
+    } else {
+      EXPECT_TRUE(calls.empty());
+    }
+  }
+}
+
+TEST(Execution, CompletionRequestUnseenByOtherRuns) {
+  auto tree = NewKeyvaneTree();
+  auto run = RunLine(*tree->root, {"help", "__complete"});
+  EXPECT_TRUE(run.err.starts_with("Unknown help topic [`__complete`]\n")) << run.err;
+  auto suggested = RunLine(*NewKeyvaneTree()->root, {"__complet"});
+  ASSERT_TRUE(suggested.error);
+  EXPECT_EQ(suggested.error->message(), "unknown command \"__complet\" for \"keyvane\"");
 }
 
 }  // namespace
