@@ -67,8 +67,9 @@ ShellCommand& AddChild(ShellCommand& parent, std::unique_ptr<ShellCommand> child
   child->parent_ = &parent;
   std::string name = child->Name();
   parent.longestChildName_ = std::max(parent.longestChildName_, name.size());
-  auto at = std::upper_bound(parent.sorted_.begin(), parent.sorted_.end(), name,
-                             [](const std::string& n, const ShellCommand* c) { return n < c->Name(); });
+  auto at =
+      std::upper_bound(parent.sorted_.begin(), parent.sorted_.end(), name,
+                       [](const std::string& n, const ShellCommand* c) { return n < c->Name(); });
   parent.sorted_.insert(at, child.get());
   parent.children_.push_back(std::move(child));
   return *parent.children_.back();
@@ -99,7 +100,9 @@ void MergeOptionSets(ShellCommand& root) {
   OptionSet merged;
   merged.name = root.Name();
   addAll(merged, root.local.get());
-  for (ShellCommand* from = &root; from; from = from->Parent()) addAll(merged, from->persistent.get());
+  for (ShellCommand* from = &root; from; from = from->Parent()) {
+    addAll(merged, from->persistent.get());
+  }
   root.merged_ = std::move(merged);
   for (const auto& child : root.Children()) MergeOptionSets(*child);
 }
@@ -136,7 +139,8 @@ ArgumentRule AtLeastArgCount(int n) {
 }
 
 ArgumentRule NoArgs() {
-  return [](const ShellCommand& command, const std::vector<std::string>& args) -> base::Result<void> {
+  return [](const ShellCommand& command,
+            const std::vector<std::string>& args) -> base::Result<void> {
     if (args.empty()) return {};
     return base::Fail("unknown command " + base::Quote(args[0]) + " for " +
                       base::Quote(CommandPath(command)));

@@ -37,7 +37,7 @@ enum class BuiltIn {
   Help,
   CompletionRequest,   // seen only by a run whose words invoke it
   Completion,          // beside the program's own commands: always seen
-  CompletionOnDemand,  // the root's only real child: seen only by a run that invokes or completes it
+  CompletionOnDemand,  // the root's only real child: seen only when invoked or completed
 };
 
 /// Which on-demand built-in commands a run sees. The default is the view of

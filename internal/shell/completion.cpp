@@ -65,7 +65,8 @@ CompletionAnswer completeNothing(ShellCommand&, const std::vector<std::string>&,
 
 // Prints the whole script in one piece; a failed write is the action's failure.
 CommandFunc printScript(ScriptShell shell, std::shared_ptr<bool> noDescriptions) {
-  return [shell, noDescriptions](RunContext& run, const std::vector<std::string>&) -> base::Result<void> {
+  return [shell, noDescriptions](RunContext& run,
+                                 const std::vector<std::string>&) -> base::Result<void> {
     std::string script = CompletionScript(shell, run.Root().Name(),
                                           *noDescriptions ? kNoDescriptionsName : kRequestName);
     std::ostream& out = run.out;

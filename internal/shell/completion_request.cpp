@@ -181,7 +181,7 @@ bool repeatable(const ShellOption& option) {
 }
 
 Reply completeOptionName(ShellCommand& command, const std::set<const ShellOption*>& missing,
-                          std::string_view current) {
+                         std::string_view current) {
   Reply answer({}, kDirectiveNoFileComp);
   offerMissing(command, missing, current, answer.candidates);
   if (answer.candidates.empty()) {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <cctype>
+#include <filesystem>
 #include <map>
 
 #include "internal/shell/built_ins.h"
@@ -170,7 +170,9 @@ ToolTree newToolTree() {
     auto command = std::make_unique<ShellCommand>();
     command->use = std::move(use);
     command->shortDescription = std::move(description);
-    command->action = [](RunContext&, const std::vector<std::string>&) -> base::Result<void> { return {}; };
+    command->action = [](RunContext&, const std::vector<std::string>&) -> base::Result<void> {
+      return {};
+    };
     return command;
   };
   ToolTree tree{std::make_unique<ShellCommand>()};

@@ -263,7 +263,8 @@ TEST(Execution, OptionParsingDisabledPassesWholeList) {
     raw->hidden = true;
     raw->optionParsingDisabled = true;
     raw->argumentRule = AtLeastArgCount(1);
-    raw->action = [&keyvane](RunContext& run, const std::vector<std::string>& args) -> base::Result<void> {
+    raw->action = [&keyvane](RunContext& run,
+                             const std::vector<std::string>& args) -> base::Result<void> {
       keyvane.calls.push_back({CommandPath(run.Command()), args});
       return {};
     };
@@ -279,7 +280,9 @@ TEST(Execution, OptionParsingDisabledPassesWholeList) {
     again->use = "raw";
     again->optionParsingDisabled = true;
     again->argumentRule = AtLeastArgCount(1);
-    again->action = [](RunContext&, const std::vector<std::string>&) -> base::Result<void> { return {}; };
+    again->action = [](RunContext&, const std::vector<std::string>&) -> base::Result<void> {
+      return {};
+    };
     AddChild(*keyvane.root, std::move(again));
   });
   auto failed = RunLine(*empty->root, {"raw"});
@@ -320,11 +323,13 @@ TEST(Execution, LoneCompletionSeenOnlyWhenInvokedOrCompleted) {
       {{"foo"}, Args{"foo"}, ""},
       {{"help"}, Args{"help"}, ""},
       {{"completion", "bash"}, Args{"completion", "bash"}, ""},
-      {{"completion"}, std::nullopt,
+      {{"completion"},
+       std::nullopt,
        "Generate the autocompletion script for tool for the specified shell.\n"},
       {{"__complete", ""}, std::nullopt, ":0\n"},
       {{"__complete", "co"}, std::nullopt, ":0\n"},
-      {{"__complete", "completion", ""}, std::nullopt,
+      {{"__complete", "completion", ""},
+       std::nullopt,
        "bash\tGenerate the autocompletion script for bash\n"
        "fish\tGenerate the autocompletion script for fish\n"
        "powershell\tGenerate the autocompletion script for powershell\n"

@@ -130,8 +130,7 @@ std::string HelpText(const ShellCommand& command, const Visibility& visibility) 
   return text;
 }
 
-std::string UsageText(const ShellCommand& command, const Visibility& visibility,
-                      HelpOption help) {
+std::string UsageText(const ShellCommand& command, const Visibility& visibility, HelpOption help) {
   std::string text = "Usage:";
   bool listsChildren = hasAvailableChild(command, visibility);
   if (command.Runnable()) text += "\n  " + UsageLine(command, help);

@@ -181,7 +181,9 @@ TEST(OptionTable, ValueNamesLineBreaksAndDefaults) {
                     std::vector<std::string>{"a,b", "c"}, "a list");
   DefineStringMap(LocalOptions(command), "map", "", map,
                   std::map<std::string, std::string>{{"z", "1"}, {"a", "x y"}}, "a map");
-  command.action = [](RunContext&, const std::vector<std::string>&) -> base::Result<void> { return {}; };
+  command.action = [](RunContext&, const std::vector<std::string>&) -> base::Result<void> {
+    return {};
+  };
   MergeOptionSets(command);
   EXPECT_EQ(UsageText(command), R"(Usage:
   tool [flags]

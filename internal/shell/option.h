@@ -44,7 +44,7 @@ struct ShellOption {
   std::vector<std::string> extensions;  // of the file-name mark
   bool directory = false;
   std::vector<std::string> groups;  // at-least-one groups: member names joined by " "
-  bool builtInHelp = false;  // the shell's --help: not seen while resolving command words
+  bool builtInHelp = false;         // the shell's --help: not seen while resolving command words
 
   /// Applies one occurrence of the option with `text`; a rejected text gives
   /// the kind's message. Does not touch `changed`.

@@ -23,7 +23,8 @@ bool takesValue(const std::string& word, const OptionSet& options) {
   return false;
 }
 
-std::vector<std::string> commandWords(const ShellCommand& command, const std::vector<std::string>& args) {
+std::vector<std::string> commandWords(const ShellCommand& command,
+                                      const std::vector<std::string>& args) {
   const OptionSet& options = MergedOptions(command);
   std::vector<std::string> words;
   for (std::size_t i = 0; i < args.size(); ++i) {

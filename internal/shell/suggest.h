@@ -12,8 +12,8 @@ namespace shell {
 /// The Levenshtein distance over bytes after ASCII lower-casing both texts.
 std::size_t EditDistance(std::string_view a, std::string_view b);
 
-/// The available children of `command` (as a run with `visibility` sees them), in child-list order, whose name is
-/// within distance 2 of `typed` or starts with it.
+/// The available children of `command` (as a run with `visibility` sees them), in child-list order,
+/// whose name is within distance 2 of `typed` or starts with it.
 std::vector<std::string> SuggestionsFor(const ShellCommand& command, std::string_view typed,
                                         const Visibility& visibility = {});
 

@@ -69,9 +69,10 @@ TEST(CertificateBuilderTest, CaActionUsesTheLocalCalendarAndTheInjectedClock) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::ostringstream out, err;
-    int status = run({"generate", "ca", "--name", c.name, "--common-name", "x", "--output-dir",
-                      dir.path().string()},
-                     out, err, [](std::string_view) { return std::nullopt; }, [&] { return c.now; });
+    int status = run(
+        {"generate", "ca", "--name", c.name, "--common-name", "x", "--output-dir",
+         dir.path().string()},
+        out, err, [](std::string_view) { return std::nullopt; }, [&] { return c.now; });
     ASSERT_EQ(status, 0) << err.str();
     auto cert = pki::ParseCertFromFile((dir.path() / (c.name + ".crt")).string());
     ASSERT_TRUE(cert);

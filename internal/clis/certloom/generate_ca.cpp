@@ -8,7 +8,8 @@
 namespace certloom {
 
 void addGenerateCaCommand(shell::ShellCommand& generate, GenerateOptions& options) {
-  auto& ca = addGenerateLeaf(generate, options, "ca", "Generate a Certificate Authority", generateCA);
+  auto& ca =
+      addGenerateLeaf(generate, options, "ca", "Generate a Certificate Authority", generateCA);
   auto& local = shell::LocalOptions(ca);
   shell::DefineString(local, "common-name", "", options.commonName, "", "Common Name for the CA");
   shell::MarkRequired(local, "common-name");

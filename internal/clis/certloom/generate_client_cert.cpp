@@ -5,10 +5,10 @@
 namespace certloom {
 
 void addGenerateClientCertCommand(shell::ShellCommand& generate, GenerateOptions& options) {
-  defineLeafOptions(addGenerateLeaf(generate, options, "client-cert",
-                                    "Generate a leaf client certificate and private key",
-                                    generateClientCert),
-                    options);
+  defineLeafOptions(
+      addGenerateLeaf(generate, options, "client-cert",
+                      "Generate a leaf client certificate and private key", generateClientCert),
+      options);
 }
 
 base::Result<void> generateClientCert(const GenerateOptions& options) {

@@ -6,9 +6,9 @@
 namespace certloom {
 
 void addGenerateServerCertCommand(shell::ShellCommand& generate, GenerateOptions& options) {
-  auto& server = addGenerateLeaf(generate, options, "server-cert",
-                                 "Generate a leaf server certificate and private key",
-                                 generateServerCert);
+  auto& server =
+      addGenerateLeaf(generate, options, "server-cert",
+                      "Generate a leaf server certificate and private key", generateServerCert);
   defineLeafOptions(server, options);
   auto& local = shell::LocalOptions(server);
   shell::DefineStringArray(local, "ips", "", options.ips, std::vector<std::string>{},
@@ -19,7 +19,7 @@ void addGenerateServerCertCommand(shell::ShellCommand& generate, GenerateOptions
 }
 
 base::Result<void> generateServerCert(const GenerateOptions& options) {
-  return generateLeaf(options, Role::Server, [&](CertificateProfile& profile) -> base::Result<void> {
+  auto addNames = [&](CertificateProfile& profile) -> base::Result<void> {
     for (const auto& text : options.ips.value_or(std::vector<std::string>{})) {
       auto address = parseIpAddress(text);
       if (!address) return base::Fail("ip " + text + " is invalid");
@@ -27,7 +27,8 @@ base::Result<void> generateServerCert(const GenerateOptions& options) {
     }
     profile.dnsNames = options.dnsNames.value_or(std::vector<std::string>{});
     return {};
-  });
+  };
+  return generateLeaf(options, Role::Server, addNames);
 }
 
 }  // namespace certloom
