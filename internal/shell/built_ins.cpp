@@ -37,7 +37,7 @@ void addCompletionCommand(ShellCommand& root, bool ownChildren) {
 
 void FinishTree(ShellCommand& root) {
   bool ownChildren = !root.Children().empty();
-  if (ownChildren) root.helpCommand = &AddChild(root, NewHelpCommand(root));
+  if (ownChildren) AddChild(root, NewHelpCommand(root));
   AddChild(root, NewCompletionRequestCommand());
   addCompletionCommand(root, ownChildren);
   MergeOptionSets(root);

@@ -152,6 +152,13 @@ std::string CommandPath(const ShellCommand& command) {
   return CommandPath(*command.Parent()) + " " + command.Name();
 }
 
+ShellCommand* HelpCommandOf(const ShellCommand& command) {
+  for (const auto& child : command.Children()) {
+    if (child->builtIn == BuiltIn::Help) return child.get();
+  }
+  return nullptr;
+}
+
 bool IsVisible(const ShellCommand& command, const Visibility& visibility) {
   switch (command.builtIn) {
     case BuiltIn::CompletionRequest: return visibility.completionRequest;

@@ -65,7 +65,6 @@ class ShellCommand {
   bool optionsOmittedFromUsage = false;
   bool helpRequested = false;  // the variable of the built-in --help option
   BuiltIn builtIn = BuiltIn::None;
-  ShellCommand* helpCommand = nullptr;  // the root's built-in help command
 
   std::string Name() const;
   bool Runnable() const { return static_cast<bool>(action); }
@@ -117,6 +116,8 @@ ArgumentRule AtLeastArgCount(int n);
 /// No positional arguments at all: "unknown command %q for %q".
 ArgumentRule NoArgs();
 
+/// The built-in help command among the command's children, or null.
+ShellCommand* HelpCommandOf(const ShellCommand& command);
 /// The names from the root to the command, joined by spaces.
 std::string CommandPath(const ShellCommand& command);
 /// Whether a run with `visibility` sees the command at all.

@@ -293,17 +293,17 @@ TEST(Execution, OptionParsingDisabledPassesWholeList) {
 TEST(Execution, HelpCommandIsAppendedLastAndNotSuggested) {
   auto tree = NewKeyvaneTree();
   RunLine(*tree->root, {"get", "k"});
-  ASSERT_NE(tree->root->helpCommand, nullptr);
+  ASSERT_NE(HelpCommandOf(*tree->root), nullptr);
   auto& children = tree->root->Children();
   auto help = std::find_if(children.begin(), children.end(),
-                           [&](const auto& child) { return child.get() == tree->root->helpCommand; });
+                           [&](const auto& child) { return child.get() == HelpCommandOf(*tree->root); });
   ASSERT_NE(help, children.end());
   // Only the built-in completion commands may follow it.
   for (auto after = help + 1; after != children.end(); ++after) {
     EXPECT_TRUE((*after)->Name() == "completion" || (*after)->builtIn == BuiltIn::CompletionRequest)
         << (*after)->Name();
   }
-  EXPECT_EQ(tree->root->helpCommand->Parent(), tree->root.get());
+  EXPECT_EQ(HelpCommandOf(*tree->root)->Parent(), tree->root.get());
   EXPECT_EQ(tree->root->Children()[3]->Name(), "get");
   Resolution found = Resolve(*tree->root, {"get", "k"});
   EXPECT_EQ(found.command, tree->root->Children()[3].get());

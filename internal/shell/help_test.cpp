@@ -145,7 +145,7 @@ TEST(HelpText, UnknownHelpTopic) {
 TEST(HelpCommand, CompletesCommandNames) {
   auto tree = NewKeyvaneTree();
   RunLine(*tree->root, {"get", "k"});
-  ShellCommand& help = *tree->root->helpCommand;
+  ShellCommand& help = *HelpCommandOf(*tree->root);
   ASSERT_TRUE(help.argumentCompletion);
   CompletionAnswer names = help.argumentCompletion(help, {}, "ge");
   EXPECT_EQ(names.candidates, (std::vector<std::string>{"get\tget [key]", "get-array\tget-array [key]",
@@ -160,7 +160,7 @@ TEST(HelpCommand, CompletesCommandNames) {
 
   auto certloom = NewCertloomTree();
   RunLine(*certloom->root, {});
-  ShellCommand& certloomHelp = *certloom->root->helpCommand;
+  ShellCommand& certloomHelp = *HelpCommandOf(*certloom->root);
   EXPECT_EQ(certloomHelp.argumentCompletion(certloomHelp, {"generate"}, "c").candidates,
             (std::vector<std::string>{"ca\tGenerate a Certificate Authority",
                                       "client-cert\tGenerate a leaf client certificate and private key"}));
