@@ -45,6 +45,12 @@ void FinishTree(ShellCommand& root) {
   MergeOptionSets(root);
 }
 
+bool IsFinished(const ShellCommand& root) {
+  return std::any_of(root.Children().begin(), root.Children().end(), [](const auto& child) {
+    return child->builtIn == BuiltIn::CompletionRequest;
+  });
+}
+
 Visibility VisibilityFor(ShellCommand& root, const std::vector<std::string>& args) {
   Resolution found = Resolve(root, args, {true, true});
   const ShellCommand& chosen = *found.command;

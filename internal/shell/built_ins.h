@@ -14,6 +14,9 @@ namespace shell {
 /// not changed afterwards; call once, after the program's own definitions.
 void FinishTree(ShellCommand& root);
 
+/// Whether FinishTree has run on the tree of `root`.
+bool IsFinished(const ShellCommand& root);
+
 /// Which on-demand built-in commands a run of `args` on the finished tree
 /// of `root` sees.
 Visibility VisibilityFor(ShellCommand& root, const std::vector<std::string>& args);

@@ -40,6 +40,7 @@ Outcome executeCommand(RunContext& run) {
 ExecuteResult ExecuteChosen(ShellCommand& command, const std::vector<std::string>& args,
                             std::ostream& out, std::ostream& err, base::Environment environment) {
   ShellCommand& root = command.Root();
+  if (!IsFinished(root)) throw base::Stop("command tree not finished");
   base::ExitIfStartedFromExplorer(err);
   Visibility visibility = VisibilityFor(root, args);
   RunContext run{out, err, std::move(environment), visibility, Resolve(root, args, visibility)};

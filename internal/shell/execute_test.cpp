@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "internal/shell/built_ins.h"
 #include "internal/shell/resolve.h"
@@ -355,6 +356,19 @@ TEST(Execution, LoneCompletionSeenOnlyWhenInvokedOrCompleted) {
       EXPECT_TRUE(calls.empty());
     }
   }
+}
+
+TEST(Execution, UnfinishedTreeStops) {
+  ShellCommand root;
+  root.use = "tool";
+  std::ostringstream out, err;
+  try {
+    ExecuteChosen(root, {}, out, err, [](std::string_view) { return std::nullopt; });
+    ADD_FAILURE() << "no stop";
+  } catch (const base::Stop& stop) {
+    EXPECT_EQ(stop.error().message(), "command tree not finished");
+  }
+  EXPECT_EQ(out.str() + err.str(), "");
 }
 
 TEST(Execution, CompletionRequestUnseenByOtherRuns) {
