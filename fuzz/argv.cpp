@@ -10,16 +10,20 @@
 #include "internal/clis/certloom/rootcmd.h"
 #include "internal/clis/keyvane/rootcmd.h"
 #include "internal/shell/execute.h"
+#include "internal/shell/run_context.h"
 
 namespace {
 
+// The programs' own commands only: the built-in ones keep their actions.
 void replaceActions(shell::ShellCommand& command) {
   if (command.action) {
-    command.action = [](shell::ShellCommand&, const std::vector<std::string>&) -> base::Result<void> {
+    command.action = [](shell::RunContext&, const std::vector<std::string>&) -> base::Result<void> {
       return {};
     };
   }
-  for (auto& child : command.children) replaceActions(*child);
+  for (const auto& child : command.Children()) {
+    if (child->builtIn == shell::BuiltIn::None) replaceActions(*child);
+  }
 }
 
 }  // namespace
@@ -30,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::string_view word : fuzz::split(fuzz::text(data + 1, size - 1), '\0')) {
     words.emplace_back(word);
   }
-  auto root = data[0] % 2 == 0 ? keyvane::newRootCommand() : certloom::newRootCommand();
+  keyvane::Values keyvaneValues;
+  certloom::GenerateOptions certloomOptions;
+  auto root = data[0] % 2 == 0 ? keyvane::newRootCommand(keyvaneValues)
+                               : certloom::newRootCommand(certloomOptions);
   replaceActions(*root);
   std::ostringstream out, err;
   (void)shell::ExecuteChosen(*root, words, out, err,

@@ -25,7 +25,7 @@ std::optional<bool> GroupGiven(const OptionSet& options, const std::string& grou
   return given;
 }
 
-base::Result<void> CheckRequiredOptions(ShellCommand& command) {
+base::Result<void> CheckRequiredOptions(const ShellCommand& command) {
   std::string missing;
   for (const auto& [name, option] : MergedOptions(command).byName) {
     if (!option->required || option->changed) continue;
@@ -36,7 +36,7 @@ base::Result<void> CheckRequiredOptions(ShellCommand& command) {
   return base::Fail("required flag(s) \"" + missing + "\" not set");
 }
 
-base::Result<void> CheckOptionGroups(ShellCommand& command) {
+base::Result<void> CheckOptionGroups(const ShellCommand& command) {
   const OptionSet& options = MergedOptions(command);
   std::map<std::string, bool> groupGiven;  // ascending order of the recorded text
   for (const auto& [name, option] : options.byName) {

@@ -1,7 +1,6 @@
 #include "internal/shell/command.h"
 
 #include <algorithm>
-#include <iostream>
 
 #include "internal/base/quote.h"
 
@@ -23,17 +22,27 @@ bool ownedBy(const OptionSet* set, const ShellOption* option) {
 }
 
 bool ownedByAncestorPersistent(const ShellCommand& command, const ShellOption* option) {
-  for (const ShellCommand* up = command.parent; up; up = up->parent) {
+  for (const ShellCommand* up = command.Parent(); up; up = up->Parent()) {
     if (ownedBy(up->persistent.get(), option)) return true;
   }
   return false;
 }
 
-void updateLongestChildName(ShellCommand& parent) {
-  parent.longestChildName = 0;
-  for (const auto& child : parent.children) {
-    parent.longestChildName = std::max(parent.longestChildName, child->Name().size());
+void addAll(OptionSet& merged, const OptionSet* from) {
+  if (!from) return;
+  for (ShellOption* option : from->inDefinitionOrder) merged.AddShared(option);
+}
+
+// The option `name` as the command's merged set will hold it.
+ShellOption* findDefined(const ShellCommand& command, const std::string& name) {
+  if (command.local) {
+    if (ShellOption* option = command.local->Lookup(name)) return option;
   }
+  for (const ShellCommand* from = &command; from; from = from->Parent()) {
+    if (!from->persistent) continue;
+    if (ShellOption* option = from->persistent->Lookup(name)) return option;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -42,25 +51,11 @@ std::string ShellCommand::Name() const { return use.substr(0, use.find(' ')); }
 
 ShellCommand& ShellCommand::Root() {
   ShellCommand* top = this;
-  while (top->parent) top = top->parent;
+  while (top->parent_) top = top->parent_;
   return *top;
 }
 
-std::ostream& ShellCommand::Out() {
-  std::ostream* stream = Root().out;
-  return stream ? *stream : std::cout;
-}
-
-std::ostream& ShellCommand::Err() {
-  std::ostream* stream = Root().err;
-  return stream ? *stream : std::cerr;
-}
-
-const base::Environment& ShellCommand::Env() {
-  ShellCommand& root = Root();
-  if (!root.environment) root.environment = base::ProcessEnvironment();
-  return root.environment;
-}
+const ShellCommand& ShellCommand::Root() const { return const_cast<ShellCommand*>(this)->Root(); }
 
 ShellCommand& AddChild(ShellCommand& parent, std::unique_ptr<ShellCommand> child) {
   if (!child) throw base::Stop("Command can't be nil");
@@ -69,22 +64,29 @@ ShellCommand& AddChild(ShellCommand& parent, std::unique_ptr<ShellCommand> child
     (void)child.release();
     throw base::Stop("Command can't be a child of itself");
   }
-  child->parent = &parent;
-  parent.longestChildName = std::max(parent.longestChildName, child->Name().size());
-  parent.children.push_back(std::move(child));
-  parent.childrenSorted = false;
-  return *parent.children.back();
+  child->parent_ = &parent;
+  std::string name = child->Name();
+  parent.longestChildName_ = std::max(parent.longestChildName_, name.size());
+  auto at =
+      std::upper_bound(parent.sorted_.begin(), parent.sorted_.end(), name,
+                       [](const std::string& n, const ShellCommand* c) { return n < c->Name(); });
+  parent.sorted_.insert(at, child.get());
+  parent.children_.push_back(std::move(child));
+  return *parent.children_.back();
 }
 
 std::unique_ptr<ShellCommand> RemoveChild(ShellCommand& parent, ShellCommand& child) {
-  auto found = std::find_if(parent.children.begin(), parent.children.end(),
+  auto found = std::find_if(parent.children_.begin(), parent.children_.end(),
                             [&](const auto& c) { return c.get() == &child; });
-  if (found == parent.children.end()) return nullptr;
+  if (found == parent.children_.end()) return nullptr;
   std::unique_ptr<ShellCommand> removed = std::move(*found);
-  parent.children.erase(found);
-  removed->parent = nullptr;
-  parent.childrenSorted = false;
-  updateLongestChildName(parent);
+  parent.children_.erase(found);
+  std::erase(parent.sorted_, removed.get());
+  removed->parent_ = nullptr;
+  parent.longestChildName_ = 0;
+  for (const auto& c : parent.children_) {
+    parent.longestChildName_ = std::max(parent.longestChildName_, c->Name().size());
+  }
   return removed;
 }
 
@@ -94,36 +96,34 @@ OptionSet& PersistentOptions(ShellCommand& command) {
   return *ensureSet(command.persistent, command);
 }
 
-OptionSet& MergedOptions(ShellCommand& command) {
-  OptionSet& merged = command.merged;
-  merged.name = command.Name();
-  for (ShellCommand* from = &command; from; from = from->parent) {
-    if (from == &command && command.local) {
-      for (ShellOption* option : command.local->inDefinitionOrder) merged.AddShared(option);
-    }
-    if (from->persistent) {
-      for (ShellOption* option : from->persistent->inDefinitionOrder) merged.AddShared(option);
-    }
+void MergeOptionSets(ShellCommand& root) {
+  OptionSet merged;
+  merged.name = root.Name();
+  addAll(merged, root.local.get());
+  for (ShellCommand* from = &root; from; from = from->Parent()) {
+    addAll(merged, from->persistent.get());
   }
-  return merged;
+  root.merged_ = std::move(merged);
+  for (const auto& child : root.Children()) MergeOptionSets(*child);
 }
 
+const OptionSet& MergedOptions(const ShellCommand& command) { return command.merged_; }
+
 void RequireOneOf(ShellCommand& command, const std::vector<std::string>& names) {
-  OptionSet& merged = MergedOptions(command);
   std::string group;
   for (const std::string& name : names) {
-    if (!merged.Lookup(name)) {
+    if (!findDefined(command, name)) {
       throw base::Stop("Failed to find flag " + base::Quote(name) +
                        " and mark it as being in a one-required flag group");
     }
     if (!group.empty()) group.push_back(' ');
     group += name;
   }
-  for (const std::string& name : names) merged.Lookup(name)->groups.push_back(group);
+  for (const std::string& name : names) findDefined(command, name)->groups.push_back(group);
 }
 
 ArgumentRule ExactArgCount(int n) {
-  return [n](ShellCommand&, const std::vector<std::string>& args) -> base::Result<void> {
+  return [n](const ShellCommand&, const std::vector<std::string>& args) -> base::Result<void> {
     if (args.size() == static_cast<std::size_t>(n)) return {};
     return base::Fail("accepts " + std::to_string(n) + " arg(s), received " +
                       std::to_string(args.size()));
@@ -131,7 +131,7 @@ ArgumentRule ExactArgCount(int n) {
 }
 
 ArgumentRule AtLeastArgCount(int n) {
-  return [n](ShellCommand&, const std::vector<std::string>& args) -> base::Result<void> {
+  return [n](const ShellCommand&, const std::vector<std::string>& args) -> base::Result<void> {
     if (args.size() >= static_cast<std::size_t>(std::max(n, 0))) return {};
     return base::Fail("requires at least " + std::to_string(n) + " arg(s), only received " +
                       std::to_string(args.size()));
@@ -139,7 +139,8 @@ ArgumentRule AtLeastArgCount(int n) {
 }
 
 ArgumentRule NoArgs() {
-  return [](ShellCommand& command, const std::vector<std::string>& args) -> base::Result<void> {
+  return [](const ShellCommand& command,
+            const std::vector<std::string>& args) -> base::Result<void> {
     if (args.empty()) return {};
     return base::Fail("unknown command " + base::Quote(args[0]) + " for " +
                       base::Quote(CommandPath(command)));
@@ -147,30 +148,43 @@ ArgumentRule NoArgs() {
 }
 
 std::string CommandPath(const ShellCommand& command) {
-  if (!command.parent) return command.Name();
-  return CommandPath(*command.parent) + " " + command.Name();
+  if (!command.Parent()) return command.Name();
+  return CommandPath(*command.Parent()) + " " + command.Name();
 }
 
-bool IsAvailable(const ShellCommand& command) {
-  if (command.hidden) return false;
-  if (command.parent && command.parent->helpCommand == &command) return false;
-  if (command.Runnable()) return true;
-  return std::any_of(command.children.begin(), command.children.end(),
-                     [](const auto& child) { return IsAvailable(*child); });
-}
-
-std::vector<ShellCommand*> SortedChildren(ShellCommand& command) {
-  if (!command.childrenSorted) {
-    std::stable_sort(command.children.begin(), command.children.end(),
-                     [](const auto& a, const auto& b) { return a->Name() < b->Name(); });
-    command.childrenSorted = true;
+ShellCommand* HelpCommandOf(const ShellCommand& command) {
+  for (const auto& child : command.Children()) {
+    if (child->builtIn == BuiltIn::Help) return child.get();
   }
-  std::vector<ShellCommand*> sorted;
-  for (const auto& child : command.children) sorted.push_back(child.get());
-  return sorted;
+  return nullptr;
 }
 
-std::vector<ShellOption*> LocalOptionsOf(ShellCommand& command) {
+bool IsVisible(const ShellCommand& command, const Visibility& visibility) {
+  switch (command.builtIn) {
+    case BuiltIn::CompletionRequest: return visibility.completionRequest;
+    case BuiltIn::CompletionOnDemand: return visibility.completionOnDemand;
+    default: return true;
+  }
+}
+
+bool IsAvailable(const ShellCommand& command, const Visibility& visibility) {
+  if (command.hidden || !IsVisible(command, visibility)) return false;
+  if (command.builtIn == BuiltIn::Help) return false;
+  if (command.Runnable()) return true;
+  return std::any_of(command.Children().begin(), command.Children().end(),
+                     [&](const auto& child) { return IsAvailable(*child, visibility); });
+}
+
+std::vector<ShellCommand*> VisibleChildren(const ShellCommand& command,
+                                           const Visibility& visibility) {
+  std::vector<ShellCommand*> children;
+  for (ShellCommand* child : command.SortedChildren()) {
+    if (IsVisible(*child, visibility)) children.push_back(child);
+  }
+  return children;
+}
+
+std::vector<ShellOption*> LocalOptionsOf(const ShellCommand& command) {
   std::vector<ShellOption*> options;
   for (const auto& [name, option] : MergedOptions(command).byName) {
     if (!ownedByAncestorPersistent(command, option)) options.push_back(option);
@@ -178,21 +192,12 @@ std::vector<ShellOption*> LocalOptionsOf(ShellCommand& command) {
   return options;
 }
 
-std::vector<ShellOption*> InheritedOptionsOf(ShellCommand& command) {
+std::vector<ShellOption*> InheritedOptionsOf(const ShellCommand& command) {
   std::vector<ShellOption*> options;
   for (const auto& [name, option] : MergedOptions(command).byName) {
     if (ownedByAncestorPersistent(command, option)) options.push_back(option);
   }
   return options;
-}
-
-void DefineHelpOption(ShellCommand& command) {
-  OptionSet& merged = MergedOptions(command);
-  if (merged.Lookup("help")) return;
-  std::string_view shorthand = merged.LookupShorthand('h') ? "" : "h";
-  DefineBool(LocalOptions(command), "help", shorthand, command.helpRequested, false,
-             "help for " + command.Name());
-  MergedOptions(command);
 }
 
 }  // namespace shell

@@ -2,25 +2,26 @@
 #pragma once
 
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "internal/base/error.h"
-#include "internal/base/platform.h"
 #include "internal/shell/option.h"
 
 namespace shell {
 
-struct ShellCommand;
+class ShellCommand;
+struct RunContext;
 
-/// An action or an argument rule: a function of the command and its
-/// positional arguments.
+/// An action: a function of the run (streams, environment, the chosen
+/// command) and the chosen command's positional arguments.
 using CommandFunc =
-    std::function<base::Result<void>(ShellCommand& command, const std::vector<std::string>& args)>;
-using ArgumentRule = CommandFunc;
+    std::function<base::Result<void>(RunContext& run, const std::vector<std::string>& args)>;
+/// An argument rule: accepts or refuses a command's positional arguments.
+using ArgumentRule = std::function<base::Result<void>(const ShellCommand& command,
+                                                      const std::vector<std::string>& args)>;
 
 /// Candidates ("name" or "name\tdescription") and a directive bit set.
 struct CompletionAnswer {
@@ -30,7 +31,24 @@ struct CompletionAnswer {
 using ArgumentCompletion = std::function<CompletionAnswer(
     ShellCommand& command, const std::vector<std::string>& args, std::string_view current)>;
 
-struct ShellCommand {
+/// The shell's own commands, which FinishTree adds to the root.
+enum class BuiltIn {
+  None,
+  Help,
+  CompletionRequest,   // seen only by a run whose words invoke it
+  Completion,          // beside the program's own commands: always seen
+  CompletionOnDemand,  // the root's only real child: seen only when invoked or completed
+};
+
+/// Which on-demand built-in commands a run sees. The default is the view of
+/// a run that invokes none of them.
+struct Visibility {
+  bool completionRequest = false;
+  bool completionOnDemand = false;
+};
+
+class ShellCommand {
+ public:
   std::string use;  // first word: the command's name
   std::string shortDescription;
   std::string longDescription;
@@ -39,48 +57,57 @@ struct ShellCommand {
   ArgumentRule argumentRule;  // empty: any positional arguments
   ArgumentCompletion argumentCompletion;
 
-  ShellCommand* parent = nullptr;
-  std::vector<std::unique_ptr<ShellCommand>> children;
-  bool childrenSorted = false;
-  std::size_t longestChildName = 0;
-  ShellCommand* helpCommand = nullptr;  // the root's built-in help command
-
   std::unique_ptr<OptionSet> local;       // created on first use
   std::unique_ptr<OptionSet> persistent;  // created on first use
-  OptionSet merged;                       // local, own persistent, ancestors' persistent
 
   bool hidden = false;
   bool optionParsingDisabled = false;
   bool optionsOmittedFromUsage = false;
-  std::string calledAs;
   bool helpRequested = false;  // the variable of the built-in --help option
-
-  // Set on the root by ExecuteChosen; reached from any command through Root().
-  std::ostream* out = nullptr;
-  std::ostream* err = nullptr;
-  base::Environment environment;
+  BuiltIn builtIn = BuiltIn::None;
 
   std::string Name() const;
   bool Runnable() const { return static_cast<bool>(action); }
   ShellCommand& Root();
-  std::ostream& Out();
-  std::ostream& Err();
-  const base::Environment& Env();
+  const ShellCommand& Root() const;
+  ShellCommand* Parent() const { return parent_; }
+  /// The children in the order they were added.
+  const std::vector<std::unique_ptr<ShellCommand>>& Children() const { return children_; }
+  /// The children in ascending name order (stable for equal names).
+  const std::vector<ShellCommand*>& SortedChildren() const { return sorted_; }
+  std::size_t LongestChildName() const { return longestChildName_; }
+
+ private:
+  friend ShellCommand& AddChild(ShellCommand& parent, std::unique_ptr<ShellCommand> child);
+  friend std::unique_ptr<ShellCommand> RemoveChild(ShellCommand& parent, ShellCommand& child);
+  friend void MergeOptionSets(ShellCommand& root);
+  friend const OptionSet& MergedOptions(const ShellCommand& command);
+
+  ShellCommand* parent_ = nullptr;
+  std::vector<std::unique_ptr<ShellCommand>> children_;
+  std::vector<ShellCommand*> sorted_;  // kept in order by AddChild and RemoveChild
+  std::size_t longestChildName_ = 0;
+  OptionSet merged_;  // local, own persistent, ancestors' persistent; set by MergeOptionSets
 };
 
 /// Appends `child` to `parent`'s children and returns it. Throws base::Stop
 /// "Command can't be a child of itself" when child is parent.
 ShellCommand& AddChild(ShellCommand& parent, std::unique_ptr<ShellCommand> child);
-/// Removes and returns `child` from `parent`'s children.
+/// Removes and returns `child` from `parent`'s children (null when it is none).
 std::unique_ptr<ShellCommand> RemoveChild(ShellCommand& parent, ShellCommand& child);
 
 OptionSet& LocalOptions(ShellCommand& command);
 OptionSet& PersistentOptions(ShellCommand& command);
-/// The merged set, brought up to date with every option defined so far.
-OptionSet& MergedOptions(ShellCommand& command);
+/// Computes the merged set of every command of the tree: its local options,
+/// its own persistent ones, then its ancestors' persistent ones, nearest
+/// first; a name already present is skipped. Call after the last definition.
+void MergeOptionSets(ShellCommand& root);
+/// The merged set as MergeOptionSets left it.
+const OptionSet& MergedOptions(const ShellCommand& command);
 
-/// Every name must be defined in the command's merged set, else base::Stop
-/// "Failed to find flag %q and mark it as being in a one-required flag group".
+/// Every name must be defined on the command (local, own or ancestors'
+/// persistent), else base::Stop "Failed to find flag %q and mark it as being
+/// in a one-required flag group".
 void RequireOneOf(ShellCommand& command, const std::vector<std::string>& names);
 
 /// Argument rules.
@@ -89,17 +116,21 @@ ArgumentRule AtLeastArgCount(int n);
 /// No positional arguments at all: "unknown command %q for %q".
 ArgumentRule NoArgs();
 
+/// The built-in help command among the command's children, or null.
+ShellCommand* HelpCommandOf(const ShellCommand& command);
 /// The names from the root to the command, joined by spaces.
 std::string CommandPath(const ShellCommand& command);
-/// Not hidden, not its parent's help command, runnable or with an available child.
-bool IsAvailable(const ShellCommand& command);
-/// The children sorted by name (in place, once until the list changes).
-std::vector<ShellCommand*> SortedChildren(ShellCommand& command);
+/// Whether a run with `visibility` sees the command at all.
+bool IsVisible(const ShellCommand& command, const Visibility& visibility);
+/// Seen, not hidden, not its parent's help command, runnable or with an
+/// available child.
+bool IsAvailable(const ShellCommand& command, const Visibility& visibility = {});
+/// The children a run with `visibility` sees, in ascending name order.
+std::vector<ShellCommand*> VisibleChildren(const ShellCommand& command,
+                                           const Visibility& visibility);
 /// Help-table groups: local options (merged minus ancestors' persistent, plus
 /// own persistent) and inherited options, each in ascending name order.
-std::vector<ShellOption*> LocalOptionsOf(ShellCommand& command);
-std::vector<ShellOption*> InheritedOptionsOf(ShellCommand& command);
-/// Defines --help/-h on the local set unless the merged set has "help".
-void DefineHelpOption(ShellCommand& command);
+std::vector<ShellOption*> LocalOptionsOf(const ShellCommand& command);
+std::vector<ShellOption*> InheritedOptionsOf(const ShellCommand& command);
 
 }  // namespace shell

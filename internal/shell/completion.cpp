@@ -5,6 +5,7 @@
 #include "internal/base/platform.h"
 #include "internal/shell/completion_request.h"
 #include "internal/shell/completion_script.h"
+#include "internal/shell/run_context.h"
 
 namespace shell {
 namespace {
@@ -64,11 +65,11 @@ CompletionAnswer completeNothing(ShellCommand&, const std::vector<std::string>&,
 
 // Prints the whole script in one piece; a failed write is the action's failure.
 CommandFunc printScript(ScriptShell shell, std::shared_ptr<bool> noDescriptions) {
-  return [shell, noDescriptions](ShellCommand& command,
+  return [shell, noDescriptions](RunContext& run,
                                  const std::vector<std::string>&) -> base::Result<void> {
-    std::string script = CompletionScript(shell, command.Root().Name(),
+    std::string script = CompletionScript(shell, run.Root().Name(),
                                           *noDescriptions ? kNoDescriptionsName : kRequestName);
-    std::ostream& out = command.Out();
+    std::ostream& out = run.out;
     base::ClearWriteFailureReason();
     out.write(script.data(), static_cast<std::streamsize>(script.size()));
     out.flush();
@@ -105,6 +106,7 @@ std::unique_ptr<ShellCommand> NewCompletionRequestCommand() {
   request->longDescription =
       "__complete is a special command that is used by the shell completion logic\nto request "
       "completion choices for the specified command-line.";
+  request->builtIn = BuiltIn::CompletionRequest;
   request->hidden = true;
   request->optionParsingDisabled = true;
   request->optionsOmittedFromUsage = true;
@@ -113,7 +115,7 @@ std::unique_ptr<ShellCommand> NewCompletionRequestCommand() {
   return request;
 }
 
-std::unique_ptr<ShellCommand> NewCompletionCommand(ShellCommand& root) {
+std::unique_ptr<ShellCommand> NewCompletionCommand(const ShellCommand& root) {
   std::string program = root.Name();
   auto completion = std::make_unique<ShellCommand>();
   completion->use = "completion";

@@ -18,12 +18,10 @@ enum CompletionDirective : unsigned {
   kDirectiveKeepOrder = 32,
 };
 
-/// The hidden `__complete` command (alias `__completeNoDesc`); null while
-/// completion is not built.
+/// The hidden `__complete` command (alias `__completeNoDesc`).
 std::unique_ptr<ShellCommand> NewCompletionRequestCommand();
 
-/// The `completion` command with its shell subcommands; null while
-/// completion is not built.
-std::unique_ptr<ShellCommand> NewCompletionCommand(ShellCommand& root);
+/// The `completion` command of `root` with its four shell subcommands.
+std::unique_ptr<ShellCommand> NewCompletionCommand(const ShellCommand& root);
 
 }  // namespace shell

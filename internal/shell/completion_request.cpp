@@ -1,6 +1,5 @@
 #include "internal/shell/completion_request.h"
 
-
 #include <algorithm>
 #include <optional>
 #include <set>
@@ -9,24 +8,26 @@
 #include "internal/base/quote.h"
 #include "internal/shell/completion.h"
 #include "internal/shell/resolve.h"
+#include "internal/shell/run_context.h"
 
 namespace shell {
 namespace {
 
 constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
 
-struct Answer {
-  Answer() = default;
-  Answer(std::vector<std::string> lines, unsigned bits)
+// What the request prints: candidates and a directive, or an error to log.
+struct Reply {
+  Reply() = default;
+  Reply(std::vector<std::string> lines, unsigned bits)
       : candidates(std::move(lines)), directive(bits) {}
-  explicit Answer(base::Error failure) : error(std::move(failure)) {}
+  explicit Reply(base::Error failure) : error(std::move(failure)) {}
 
   std::vector<std::string> candidates;
   unsigned directive = kDirectiveDefault;
   std::optional<base::Error> error;
 };
 
-Answer failure(std::string message) { return Answer(base::Error(std::move(message))); }
+Reply failure(std::string message) { return Reply(base::Error(std::move(message))); }
 
 // What the current word stands for: an argument (neither field set), an
 // option name, or the value of an option.
@@ -45,8 +46,8 @@ bool isOptionWord(std::string_view word) {
   return word.size() >= 2 && word[0] == '-';
 }
 
-ShellOption* findOption(ShellCommand& command, std::string_view name) {
-  OptionSet& merged = MergedOptions(command);
+ShellOption* findOption(const ShellCommand& command, std::string_view name) {
+  const OptionSet& merged = MergedOptions(command);
   return name.size() == 1 ? merged.LookupShorthand(name[0]) : merged.Lookup(name);
 }
 
@@ -101,27 +102,35 @@ void treatAsArgument(Target& target, const std::string& typed,
   target.error.reset();
 }
 
-base::Result<std::size_t> countPositional(ShellCommand& command,
-                                          const std::vector<std::string>& words,
-                                          const std::vector<std::string>& typed) {
-  if (auto parsed = ParseOptions(command, words); !parsed) {
+base::Result<std::vector<std::string>> positionalOf(const ShellCommand& command,
+                                                    const std::vector<std::string>& words,
+                                                    const std::vector<std::string>& typed) {
+  auto parsed = ParseOptions(command, words);
+  if (!parsed) {
     return base::Fail("Error while parsing flags from args " + base::PlainList(typed) + ": " +
                       parsed.error().message());
   }
-  return MergedOptions(command).args.size();
+  return parsed;
 }
+
+struct ParsedWords {
+  std::vector<std::string> positional;  // of the plain parse
+  bool optionsOpen = true;
+};
 
 // Parses the words twice, first with an extra "--". Options are still open
 // unless that "--" became a positional argument, that is unless an earlier
 // "--" had ended them. The positional arguments of the plain parse remain.
-base::Result<bool> parseOptionsOpen(ShellCommand& command, const std::vector<std::string>& words) {
+base::Result<ParsedWords> parseOptionsOpen(const ShellCommand& command,
+                                           const std::vector<std::string>& words) {
   std::vector<std::string> closed = words;
   closed.push_back("--");
-  auto withExtra = countPositional(command, closed, words);
+  auto withExtra = positionalOf(command, closed, words);
   if (!withExtra) return base::Fail(withExtra.error());
-  auto plain = countPositional(command, words, words);
+  auto plain = positionalOf(command, words, words);
   if (!plain) return base::Fail(plain.error());
-  return *withExtra == *plain;
+  bool open = withExtra->size() == plain->size();
+  return ParsedWords{std::move(*plain), open};
 }
 
 bool groupUnmet(const OptionSet& merged, const std::string& group) {
@@ -171,9 +180,9 @@ bool repeatable(const ShellOption& option) {
   return option.kind == ValueKind::StringArray || option.kind == ValueKind::StringToString;
 }
 
-Answer completeOptionName(ShellCommand& command, const std::set<const ShellOption*>& missing,
-                          std::string_view current) {
-  Answer answer({}, kDirectiveNoFileComp);
+Reply completeOptionName(ShellCommand& command, const std::set<const ShellOption*>& missing,
+                         std::string_view current) {
+  Reply answer({}, kDirectiveNoFileComp);
   offerMissing(command, missing, current, answer.candidates);
   if (answer.candidates.empty()) {
     forEachOption(command, [&](const ShellOption& option) {
@@ -186,7 +195,7 @@ Answer completeOptionName(ShellCommand& command, const std::set<const ShellOptio
   return answer;
 }
 
-Answer completeValue(const ShellOption& option) {
+Reply completeValue(const ShellOption& option) {
   if (option.fileName && !option.extensions.empty()) {
     return {option.extensions, kDirectiveFilterFileExt};
   }
@@ -201,12 +210,13 @@ bool localOptionGiven(const ShellCommand& command) {
                      [](const auto& option) { return option->changed; });
 }
 
-Answer completeArgument(ShellCommand& command, const std::set<const ShellOption*>& missing,
-                        const std::vector<std::string>& positional, const std::string& current) {
-  Answer answer;
+Reply completeArgument(ShellCommand& command, const Visibility& visibility,
+                       const std::set<const ShellOption*>& missing,
+                       const std::vector<std::string>& positional, const std::string& current) {
+  Reply answer;
   if (positional.empty() && !localOptionGiven(command)) {
-    for (ShellCommand* child : SortedChildren(command)) {
-      if (!IsAvailable(*child) && child != command.helpCommand) continue;
+    for (ShellCommand* child : VisibleChildren(command, visibility)) {
+      if (!IsAvailable(*child, visibility) && child->builtIn != BuiltIn::Help) continue;
       answer.directive = kDirectiveNoFileComp;
       if (child->Name().starts_with(current)) {
         answer.candidates.push_back(child->Name() + "\t" + child->shortDescription);
@@ -223,22 +233,22 @@ Answer completeArgument(ShellCommand& command, const std::set<const ShellOption*
   return answer;
 }
 
-Answer complete(ShellCommand& root, const std::vector<std::string>& args) {
+Reply complete(ShellCommand& root, const Visibility& visibility,
+               const std::vector<std::string>& args) {
   std::vector<std::string> preceding(args.begin(), args.end() - 1);
   const std::string& typed = args.back();
-  Resolution found = Resolve(root, preceding);
+  Resolution found = Resolve(root, preceding, visibility);
   if (found.error) {
     return failure("unable to find a command for arguments: " + base::PlainList(preceding));
   }
   ShellCommand& command = *found.command;
-  DefineHelpOption(command);
 
   Target target = detectTarget(command, std::move(found.rest), typed);
-  auto optionsOpen = parseOptionsOpen(command, target.words);
-  if (!optionsOpen) return failure(optionsOpen.error().message());
-  std::vector<std::string> positional = MergedOptions(command).args;
-  if (!*optionsOpen) treatAsArgument(target, typed, positional);
-  if (target.error) return Answer(*target.error);
+  auto parsed = parseOptionsOpen(command, target.words);
+  if (!parsed) return failure(parsed.error().message());
+  std::vector<std::string> positional = std::move(parsed->positional);
+  if (!parsed->optionsOpen) treatAsArgument(target, typed, positional);
+  if (target.error) return Reply(*target.error);
 
   const ShellOption* help = MergedOptions(command).Lookup("help");
   if (help && help->changed) return {{}, kDirectiveNoFileComp};
@@ -246,7 +256,7 @@ Answer complete(ShellCommand& root, const std::vector<std::string>& args) {
   std::set<const ShellOption*> missing = missingOptions(command);
   if (target.optionName) return completeOptionName(command, missing, target.current);
   if (target.valueOf) return completeValue(*target.valueOf);
-  return completeArgument(command, missing, positional, target.current);
+  return completeArgument(command, visibility, missing, positional, target.current);
 }
 
 std::string lookup(const base::Environment& env, const std::string& name) {
@@ -282,15 +292,16 @@ void appendToDebugFile(const base::Environment& env, std::string_view line) {
   if (file) (void)file->Write(line);
 }
 
-void writeAnswer(ShellCommand& request, const Answer& answer) {
-  const base::Environment& env = request.Env();
-  std::string rootName = request.Root().Name();
+void writeReply(RunContext& run, const Reply& answer) {
+  const base::Environment& env = run.environment;
+  std::string rootName = run.Root().Name();
   if (answer.error) {
     std::string line = "[Debug] [Error] " + answer.error->message() + "\n";
-    request.Err() << line;
+    run.err << line;
     appendToDebugFile(env, line);
   }
-  bool noDescriptions = request.calledAs == kNoDescriptionsName || descriptionsOff(env, rootName);
+  bool noDescriptions =
+      run.chosen.CalledAs() == kNoDescriptionsName || descriptionsOff(env, rootName);
   bool hintsOff = activeHelpOff(env, rootName);
   std::string text;
   for (const std::string& candidate : answer.candidates) {
@@ -298,17 +309,16 @@ void writeAnswer(ShellCommand& request, const Answer& answer) {
     text += candidateLine(candidate, noDescriptions) + "\n";
   }
   text += ":" + std::to_string(answer.directive) + "\n";
-  request.Out() << text << std::flush;
-  request.Err() << "Completion ended with directive: " << DirectiveNames(answer.directive) << "\n";
+  run.out << text << std::flush;
+  run.err << "Completion ended with directive: " << DirectiveNames(answer.directive) << "\n";
 }
 
 }  // namespace
 
-base::Result<void> AnswerCompletionRequest(ShellCommand& request,
-                                           const std::vector<std::string>& args) {
+base::Result<void> AnswerCompletionRequest(RunContext& run, const std::vector<std::string>& args) {
   // The argument rule guarantees the current word; an empty list still answers.
-  Answer answer = args.empty() ? Answer{} : complete(request.Root(), args);
-  writeAnswer(request, answer);
+  Reply answer = args.empty() ? Reply{} : complete(run.Root(), run.visibility, args);
+  writeReply(run, answer);
   return {};
 }
 

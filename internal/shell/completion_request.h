@@ -23,10 +23,9 @@ inline constexpr std::string_view kSharedPrefix = "CLISHELL";
 
 /// The action of the request command. `args` are the words before the cursor
 /// followed by the current word. Prints one candidate per line and ":" plus
-/// the directive on Out(), a summary line (and any error) on Err(); the
-/// request itself never fails.
-base::Result<void> AnswerCompletionRequest(ShellCommand& request,
-                                           const std::vector<std::string>& args);
+/// the directive on the run's out, a summary line (and any error) on its err;
+/// the request itself never fails.
+base::Result<void> AnswerCompletionRequest(RunContext& run, const std::vector<std::string>& args);
 
 /// The name of a program's completion variable: rootName + "_" + suffix in
 /// upper case, with every character other than A-Z, 0-9 and "_" as "_".

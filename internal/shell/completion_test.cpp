@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <cctype>
+#include <filesystem>
 #include <map>
 
+#include "internal/shell/built_ins.h"
 #include "internal/shell/completion_request.h"
 #include "internal/shell/completion_script.h"
+#include "internal/shell/run_context.h"
 #include "internal/shell/test_trees.h"
 #include "tests/support/process.h"
 
@@ -168,7 +170,7 @@ ToolTree newToolTree() {
     auto command = std::make_unique<ShellCommand>();
     command->use = std::move(use);
     command->shortDescription = std::move(description);
-    command->action = [](ShellCommand&, const std::vector<std::string>&) -> base::Result<void> {
+    command->action = [](RunContext&, const std::vector<std::string>&) -> base::Result<void> {
       return {};
     };
     return command;
@@ -182,6 +184,7 @@ ToolTree newToolTree() {
   hinting.argumentCompletion = [](ShellCommand&, const std::vector<std::string>&, std::string_view) {
     return CompletionAnswer{{"_activeHelp_ type a name", "value\tthe value"}, kDirectiveNoSpace};
   };
+  FinishTree(*tree.root);
   return tree;
 }
 

@@ -18,9 +18,11 @@ struct ExecuteResult {
 };
 
 /// Resolves `args` (the process arguments without the program path) on the
-/// root of `command`'s tree, parses, checks and runs the chosen command,
-/// printing help on `out` and the error report on `err`. Returns the first
-/// error unchanged so that the caller can print it again; none after help.
+/// root of `command`'s finished tree (FinishTree), parses, checks and runs the
+/// chosen command, printing help on `out` and the error report on `err`.
+/// Changes no command of the tree. Returns the first error unchanged so that
+/// the caller can print it again; none after help. An unfinished tree is a
+/// programming error: base::Stop "command tree not finished".
 ExecuteResult ExecuteChosen(ShellCommand& command, const std::vector<std::string>& args,
                             std::ostream& out, std::ostream& err,
                             base::Environment environment = base::ProcessEnvironment());

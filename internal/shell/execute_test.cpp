@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
+#include "internal/shell/built_ins.h"
+#include "internal/shell/resolve.h"
+#include "internal/shell/run_context.h"
 #include "internal/shell/test_trees.h"
 
 namespace shell {
@@ -195,11 +199,11 @@ TEST(Execution, GetReportExactly) {
 TEST(Execution, ActionErrorIsReportedAndReturnedUnchanged) {
   auto tree = NewKeyvaneTree();
   ShellCommand* del = nullptr;
-  for (auto& child : tree->root->children) {
+  for (auto& child : tree->root->Children()) {
     if (child->Name() == "del") del = child.get();
   }
-  del->action = [](ShellCommand& command, const std::vector<std::string>&) -> base::Result<void> {
-    command.Out() << "partial\n";
+  del->action = [](RunContext& run, const std::vector<std::string>&) -> base::Result<void> {
+    run.out << "partial\n";
     return base::Fail(base::Error::Wrap("deleting: %w", base::Error("status 500")));
   };
   auto run = RunLine(*tree->root, {"del", "k"});
@@ -239,46 +243,49 @@ TEST(Execution, ArgumentRules) {
   EXPECT_TRUE(NoArgs()(command, {}));
 
   auto tree = NewCertloomTree();
-  ShellCommand& generate = *tree->root->children[0];
-  ShellCommand& ca = *generate.children[0];
+  ShellCommand& generate = *tree->root->Children()[0];
+  ShellCommand& ca = *generate.Children()[0];
   EXPECT_EQ(NoArgs()(ca, {"foo", "bar"}).error().message(),
             "unknown command \"foo\" for \"certloom generate ca\"");
 }
 
 TEST(Execution, CommandWithoutActionShowsHelpBeforeItsRule) {
   auto tree = NewCertloomTree();
-  tree->root->children[0]->argumentRule = NoArgs();
+  tree->root->Children()[0]->argumentRule = NoArgs();
   auto run = RunLine(*tree->root, {"generate", "foo"});
   EXPECT_FALSE(run.error);
   EXPECT_TRUE(run.out.starts_with("Generate pki resources (cas/keys/certs)\n\nUsage:\n"));
 }
 
 TEST(Execution, OptionParsingDisabledPassesWholeList) {
-  auto tree = NewKeyvaneTree();
-  auto raw = std::make_unique<ShellCommand>();
-  raw->use = "raw";
-  raw->hidden = true;
-  raw->optionParsingDisabled = true;
-  raw->argumentRule = AtLeastArgCount(1);
-  raw->action = [&](ShellCommand& command, const std::vector<std::string>& args) -> base::Result<void> {
-    tree->calls.push_back({CommandPath(command), args});
-    return {};
-  };
-  AddChild(*tree->root, std::move(raw));
+  auto tree = NewKeyvaneTree([](fixtures::KeyvaneTree& keyvane) {
+    auto raw = std::make_unique<ShellCommand>();
+    raw->use = "raw";
+    raw->hidden = true;
+    raw->optionParsingDisabled = true;
+    raw->argumentRule = AtLeastArgCount(1);
+    raw->action = [&keyvane](RunContext& run,
+                             const std::vector<std::string>& args) -> base::Result<void> {
+      keyvane.calls.push_back({CommandPath(run.Command()), args});
+      return {};
+    };
+    AddChild(*keyvane.root, std::move(raw));
+  });
   auto run = RunLine(*tree->root, {"raw", "get", "--nope", "-h", "--", ""});
   EXPECT_FALSE(run.error) << run.err;
   ASSERT_EQ(tree->calls.size(), 1u);
   EXPECT_EQ(tree->calls[0].args, (Args{"get", "--nope", "-h", "--", ""}));
 
-  auto empty = NewKeyvaneTree();
-  auto again = std::make_unique<ShellCommand>();
-  again->use = "raw";
-  again->optionParsingDisabled = true;
-  again->argumentRule = AtLeastArgCount(1);
-  again->action = [](ShellCommand&, const std::vector<std::string>&) -> base::Result<void> {
-    return {};
-  };
-  AddChild(*empty->root, std::move(again));
+  auto empty = NewKeyvaneTree([](fixtures::KeyvaneTree& keyvane) {
+    auto again = std::make_unique<ShellCommand>();
+    again->use = "raw";
+    again->optionParsingDisabled = true;
+    again->argumentRule = AtLeastArgCount(1);
+    again->action = [](RunContext&, const std::vector<std::string>&) -> base::Result<void> {
+      return {};
+    };
+    AddChild(*keyvane.root, std::move(again));
+  });
   auto failed = RunLine(*empty->root, {"raw"});
   ASSERT_TRUE(failed.error);
   EXPECT_EQ(failed.error->message(), "requires at least 1 arg(s), only received 0");
@@ -287,18 +294,90 @@ TEST(Execution, OptionParsingDisabledPassesWholeList) {
 TEST(Execution, HelpCommandIsAppendedLastAndNotSuggested) {
   auto tree = NewKeyvaneTree();
   RunLine(*tree->root, {"get", "k"});
-  ASSERT_NE(tree->root->helpCommand, nullptr);
-  auto& children = tree->root->children;
+  ASSERT_NE(HelpCommandOf(*tree->root), nullptr);
+  auto& children = tree->root->Children();
   auto help = std::find_if(children.begin(), children.end(),
-                           [&](const auto& child) { return child.get() == tree->root->helpCommand; });
+                           [&](const auto& child) { return child.get() == HelpCommandOf(*tree->root); });
   ASSERT_NE(help, children.end());
-  // Only the built-in completion command may follow it.
+  // Only the built-in completion commands may follow it.
   for (auto after = help + 1; after != children.end(); ++after) {
-    EXPECT_EQ((*after)->Name(), "completion");
+    EXPECT_TRUE((*after)->Name() == "completion" || (*after)->builtIn == BuiltIn::CompletionRequest)
+        << (*after)->Name();
   }
-  EXPECT_EQ(tree->root->helpCommand->parent, tree->root.get());
-  EXPECT_EQ(tree->root->children[3]->Name(), "get");
-  EXPECT_EQ(tree->root->children[3]->calledAs, "get");
+  EXPECT_EQ(HelpCommandOf(*tree->root)->Parent(), tree->root.get());
+  EXPECT_EQ(tree->root->Children()[3]->Name(), "get");
+  Resolution found = Resolve(*tree->root, {"get", "k"});
+  EXPECT_EQ(found.command, tree->root->Children()[3].get());
+  EXPECT_EQ(found.CalledAs(), "get");
+}
+
+// A root without commands of its own takes arguments; its completion command
+// is seen only by a run that invokes it or completes its words, and it has
+// no help command.
+TEST(Execution, LoneCompletionSeenOnlyWhenInvokedOrCompleted) {
+  struct Case {
+    Args args;
+    std::optional<Args> rootArgs;  // when the root's action runs
+    std::string outStart;
+  };
+  const Case cases[] = {
+      {{"foo"}, Args{"foo"}, ""},
+      {{"help"}, Args{"help"}, ""},
+      {{"completion", "bash"}, Args{"completion", "bash"}, ""},
+      {{"completion"},
+       std::nullopt,
+       "Generate the autocompletion script for tool for the specified shell.\n"},
+      {{"__complete", ""}, std::nullopt, ":0\n"},
+      {{"__complete", "co"}, std::nullopt, ":0\n"},
+      {{"__complete", "completion", ""},
+       std::nullopt,
+       "bash\tGenerate the autocompletion script for bash\n"
+       "fish\tGenerate the autocompletion script for fish\n"
+       "powershell\tGenerate the autocompletion script for powershell\n"
+       "zsh\tGenerate the autocompletion script for zsh\n:4\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    std::vector<Args> calls;
+    ShellCommand root;
+    root.use = "tool";
+    root.action = [&calls](RunContext&, const Args& args) -> base::Result<void> {
+      calls.push_back(args);
+      return {};
+    };
+    FinishTree(root);
+    auto run = RunLine(root, c.args);
+    EXPECT_FALSE(run.error) << run.err;
+    EXPECT_TRUE(run.out.starts_with(c.outStart)) << run.out;
+    if (c.rootArgs) {
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(calls[0], *c.rootArgs);
+    } else {
+      EXPECT_TRUE(calls.empty());
+    }
+  }
+}
+
+TEST(Execution, UnfinishedTreeStops) {
+  ShellCommand root;
+  root.use = "tool";
+  std::ostringstream out, err;
+  try {
+    ExecuteChosen(root, {}, out, err, [](std::string_view) { return std::nullopt; });
+    ADD_FAILURE() << "no stop";
+  } catch (const base::Stop& stop) {
+    EXPECT_EQ(stop.error().message(), "command tree not finished");
+  }
+  EXPECT_EQ(out.str() + err.str(), "");
+}
+
+TEST(Execution, CompletionRequestUnseenByOtherRuns) {
+  auto tree = NewKeyvaneTree();
+  auto run = RunLine(*tree->root, {"help", "__complete"});
+  EXPECT_TRUE(run.err.starts_with("Unknown help topic [`__complete`]\n")) << run.err;
+  auto suggested = RunLine(*NewKeyvaneTree()->root, {"__complet"});
+  ASSERT_TRUE(suggested.error);
+  EXPECT_EQ(suggested.error->message(), "unknown command \"__complet\" for \"keyvane\"");
 }
 
 }  // namespace

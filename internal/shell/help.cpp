@@ -6,6 +6,7 @@
 #include "internal/shell/completion.h"
 #include "internal/shell/option_table.h"
 #include "internal/shell/resolve.h"
+#include "internal/shell/run_context.h"
 
 namespace shell {
 namespace {
@@ -23,49 +24,55 @@ std::string padRight(const std::string& text, std::size_t width) {
   return text + std::string(width - text.size(), ' ');
 }
 
-bool hasAvailableChild(const ShellCommand& command) {
-  return std::any_of(command.children.begin(), command.children.end(),
-                     [](const auto& child) { return IsAvailable(*child); });
+bool hasAvailableChild(const ShellCommand& command, const Visibility& visibility) {
+  return std::any_of(command.Children().begin(), command.Children().end(),
+                     [&](const auto& child) { return IsAvailable(*child, visibility); });
 }
 
-bool anyVisible(const std::vector<ShellOption*>& options) {
-  return std::any_of(options.begin(), options.end(), [](auto* option) { return !option->hidden; });
+bool shown(const ShellOption& option, HelpOption help) {
+  return !option.hidden && !(option.builtInHelp && help == HelpOption::Omitted);
+}
+
+std::vector<ShellOption*> shownOf(std::vector<ShellOption*> options, HelpOption help) {
+  std::erase_if(options, [&](const ShellOption* option) { return !shown(*option, help); });
+  return options;
 }
 
 bool isHelpTopic(const ShellCommand& command) {
   if (command.Runnable() || command.hidden) return false;
-  return std::all_of(command.children.begin(), command.children.end(),
+  return std::all_of(command.Children().begin(), command.Children().end(),
                      [](const auto& child) { return isHelpTopic(*child); });
 }
 
 }  // namespace
 
-std::string UsageLine(ShellCommand& command) {
-  std::string line = command.parent ? CommandPath(*command.parent) + " " + command.use : command.use;
+std::string UsageLine(const ShellCommand& command, HelpOption help) {
+  std::string line =
+      command.Parent() ? CommandPath(*command.Parent()) + " " + command.use : command.use;
   if (command.optionsOmittedFromUsage) return line;
   const OptionSet& merged = MergedOptions(command);
   bool visible = std::any_of(merged.byName.begin(), merged.byName.end(),
-                             [](const auto& entry) { return !entry.second->hidden; });
+                             [&](const auto& entry) { return shown(*entry.second, help); });
   if (visible && line.find("[flags]") == std::string::npos) line += " [flags]";
   return line;
 }
 
 namespace {
 
-std::string commandList(ShellCommand& command) {
+std::string commandList(const ShellCommand& command, const Visibility& visibility) {
   std::string list = "\n\nAvailable Commands:";
-  std::size_t width = std::max(command.longestChildName, kMinimumNameWidth);
-  for (ShellCommand* child : SortedChildren(command)) {
-    if (!IsAvailable(*child) && child->Name() != "help") continue;
+  std::size_t width = std::max(command.LongestChildName(), kMinimumNameWidth);
+  for (ShellCommand* child : VisibleChildren(command, visibility)) {
+    if (!IsAvailable(*child, visibility) && child->Name() != "help") continue;
     list += "\n  " + padRight(child->Name(), width) + " " + child->shortDescription;
   }
   return list;
 }
 
-std::string helpTopics(ShellCommand& command) {
+std::string helpTopics(const ShellCommand& command, const Visibility& visibility) {
   std::vector<ShellCommand*> topics;
   std::size_t width = kMinimumNameWidth;
-  for (ShellCommand* child : SortedChildren(command)) {
+  for (ShellCommand* child : VisibleChildren(command, visibility)) {
     if (!isHelpTopic(*child)) continue;
     topics.push_back(child);
     width = std::max(width, CommandPath(*child).size());
@@ -84,15 +91,15 @@ std::string joinAliases(const ShellCommand& command) {
   return text;
 }
 
-base::Result<void> runHelp(ShellCommand& help, const std::vector<std::string>& args) {
-  ShellCommand& root = help.Root();
-  Resolution found = Resolve(root, args);
+base::Result<void> runHelp(RunContext& run, const std::vector<std::string>& args) {
+  ShellCommand& root = run.Root();
+  Resolution found = Resolve(root, args, run.visibility);
   if (found.error) {
-    help.Err() << "Unknown help topic " << base::BackQuoteList(args) << "\n" << UsageText(root);
+    run.err << "Unknown help topic " << base::BackQuoteList(args) << "\n"
+            << UsageText(root, run.visibility, HelpOption::Omitted);
     return {};
   }
-  DefineHelpOption(*found.command);
-  help.Out() << HelpText(*found.command);
+  run.out << HelpText(*found.command, run.visibility);
   return {};
 }
 
@@ -103,8 +110,8 @@ CompletionAnswer completeHelp(ShellCommand& help, const std::vector<std::string>
   Resolution found = Resolve(help.Root(), args);
   if (found.error) return answer;
   ShellCommand& command = *found.command;
-  for (ShellCommand* child : SortedChildren(command)) {
-    if (!IsAvailable(*child) && child != command.helpCommand) continue;
+  for (ShellCommand* child : VisibleChildren(command, {})) {
+    if (!IsAvailable(*child) && child->builtIn != BuiltIn::Help) continue;
     if (!child->Name().starts_with(current)) continue;
     answer.candidates.push_back(child->Name() + "\t" + child->shortDescription);
   }
@@ -113,27 +120,28 @@ CompletionAnswer completeHelp(ShellCommand& help, const std::vector<std::string>
 
 }  // namespace
 
-std::string HelpText(ShellCommand& command) {
+std::string HelpText(const ShellCommand& command, const Visibility& visibility) {
   std::string text;
   std::string heading =
       trimRight(command.longDescription.empty() ? command.shortDescription : command.longDescription);
   if (!heading.empty()) text += heading + "\n\n";
-  if (command.Runnable() || !command.children.empty()) text += UsageText(command);
+  bool seesChildren = !VisibleChildren(command, visibility).empty();
+  if (command.Runnable() || seesChildren) text += UsageText(command, visibility);
   return text;
 }
 
-std::string UsageText(ShellCommand& command) {
+std::string UsageText(const ShellCommand& command, const Visibility& visibility, HelpOption help) {
   std::string text = "Usage:";
-  bool listsChildren = hasAvailableChild(command);
-  if (command.Runnable()) text += "\n  " + UsageLine(command);
+  bool listsChildren = hasAvailableChild(command, visibility);
+  if (command.Runnable()) text += "\n  " + UsageLine(command, help);
   if (listsChildren) text += "\n  " + CommandPath(command) + " [command]";
   if (!command.aliases.empty()) text += "\n\nAliases:\n  " + joinAliases(command);
-  if (listsChildren) text += commandList(command);
-  std::vector<ShellOption*> local = LocalOptionsOf(command);
-  if (anyVisible(local)) text += "\n\nFlags:\n" + trimRight(OptionTable(local));
-  std::vector<ShellOption*> inherited = InheritedOptionsOf(command);
-  if (anyVisible(inherited)) text += "\n\nGlobal Flags:\n" + trimRight(OptionTable(inherited));
-  text += helpTopics(command);
+  if (listsChildren) text += commandList(command, visibility);
+  std::vector<ShellOption*> local = shownOf(LocalOptionsOf(command), help);
+  if (!local.empty()) text += "\n\nFlags:\n" + trimRight(OptionTable(local));
+  std::vector<ShellOption*> inherited = shownOf(InheritedOptionsOf(command), help);
+  if (!inherited.empty()) text += "\n\nGlobal Flags:\n" + trimRight(OptionTable(inherited));
+  text += helpTopics(command, visibility);
   if (listsChildren) {
     text += "\n\nUse \"" + CommandPath(command) +
             " [command] --help\" for more information about a command.";
@@ -141,8 +149,9 @@ std::string UsageText(ShellCommand& command) {
   return text + "\n";
 }
 
-std::unique_ptr<ShellCommand> NewHelpCommand(ShellCommand& root) {
+std::unique_ptr<ShellCommand> NewHelpCommand(const ShellCommand& root) {
   auto help = std::make_unique<ShellCommand>();
+  help->builtIn = BuiltIn::Help;
   help->use = "help [command]";
   help->shortDescription = "Help about any command";
   help->longDescription = "Help provides help for any command in the application.\nSimply type " +

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "internal/shell/run_context.h"
 #include "internal/shell/test_trees.h"
 
 namespace shell {
@@ -144,7 +145,7 @@ TEST(HelpText, UnknownHelpTopic) {
 TEST(HelpCommand, CompletesCommandNames) {
   auto tree = NewKeyvaneTree();
   RunLine(*tree->root, {"get", "k"});
-  ShellCommand& help = *tree->root->helpCommand;
+  ShellCommand& help = *HelpCommandOf(*tree->root);
   ASSERT_TRUE(help.argumentCompletion);
   CompletionAnswer names = help.argumentCompletion(help, {}, "ge");
   EXPECT_EQ(names.candidates, (std::vector<std::string>{"get\tget [key]", "get-array\tget-array [key]",
@@ -159,7 +160,7 @@ TEST(HelpCommand, CompletesCommandNames) {
 
   auto certloom = NewCertloomTree();
   RunLine(*certloom->root, {});
-  ShellCommand& certloomHelp = *certloom->root->helpCommand;
+  ShellCommand& certloomHelp = *HelpCommandOf(*certloom->root);
   EXPECT_EQ(certloomHelp.argumentCompletion(certloomHelp, {"generate"}, "c").candidates,
             (std::vector<std::string>{"ca\tGenerate a Certificate Authority",
                                       "client-cert\tGenerate a leaf client certificate and private key"}));
@@ -180,9 +181,10 @@ TEST(OptionTable, ValueNamesLineBreaksAndDefaults) {
                     std::vector<std::string>{"a,b", "c"}, "a list");
   DefineStringMap(LocalOptions(command), "map", "", map,
                   std::map<std::string, std::string>{{"z", "1"}, {"a", "x y"}}, "a map");
-  command.action = [](ShellCommand&, const std::vector<std::string>&) -> base::Result<void> {
+  command.action = [](RunContext&, const std::vector<std::string>&) -> base::Result<void> {
     return {};
   };
+  MergeOptionSets(command);
   EXPECT_EQ(UsageText(command), R"(Usage:
   tool [flags]
 

@@ -75,11 +75,17 @@ ShellOption& define(OptionSet& set, std::string_view name, std::string_view shor
   return added;
 }
 
-std::unique_ptr<ShellOption> newOption(ValueKind kind, std::string_view usage) {
+// Binds a new option of `kind` to `variable`, which takes `defaultValue` at once.
+template <class T>
+ShellOption& defineBound(OptionSet& set, std::string_view name, std::string_view shorthand,
+                         ValueKind kind, T& variable, T defaultValue, std::string_view usage) {
   auto option = std::make_unique<ShellOption>();
   option->kind = kind;
   option->usage = std::string(usage);
-  return option;
+  variable = std::move(defaultValue);
+  option->value = &variable;
+  if (kind == ValueKind::Bool) option->noValueDefault = "true";
+  return define(set, name, shorthand, std::move(option));
 }
 
 ShellOption& mustFind(OptionSet& set, std::string_view name) {
@@ -170,36 +176,26 @@ void OptionSet::AddShared(ShellOption* option) {
 ShellOption& DefineString(OptionSet& set, std::string_view name, std::string_view shorthand,
                           std::string& variable, std::string_view defaultValue,
                           std::string_view usage) {
-  auto option = newOption(ValueKind::String, usage);
-  variable = std::string(defaultValue);
-  option->value = &variable;
-  return define(set, name, shorthand, std::move(option));
+  return defineBound(set, name, shorthand, ValueKind::String, variable, std::string(defaultValue),
+                     usage);
 }
 
 ShellOption& DefineBool(OptionSet& set, std::string_view name, std::string_view shorthand,
                         bool& variable, bool defaultValue, std::string_view usage) {
-  auto option = newOption(ValueKind::Bool, usage);
-  variable = defaultValue;
-  option->value = &variable;
-  option->noValueDefault = "true";
-  return define(set, name, shorthand, std::move(option));
+  return defineBound(set, name, shorthand, ValueKind::Bool, variable, defaultValue, usage);
 }
 
 ShellOption& DefineStringArray(OptionSet& set, std::string_view name, std::string_view shorthand,
                                StringList& variable, StringList defaultValue,
                                std::string_view usage) {
-  auto option = newOption(ValueKind::StringArray, usage);
-  variable = std::move(defaultValue);
-  option->value = &variable;
-  return define(set, name, shorthand, std::move(option));
+  return defineBound(set, name, shorthand, ValueKind::StringArray, variable,
+                     std::move(defaultValue), usage);
 }
 
 ShellOption& DefineStringMap(OptionSet& set, std::string_view name, std::string_view shorthand,
                              StringMap& variable, StringMap defaultValue, std::string_view usage) {
-  auto option = newOption(ValueKind::StringToString, usage);
-  variable = std::move(defaultValue);
-  option->value = &variable;
-  return define(set, name, shorthand, std::move(option));
+  return defineBound(set, name, shorthand, ValueKind::StringToString, variable,
+                     std::move(defaultValue), usage);
 }
 
 void MarkRequired(OptionSet& set, std::string_view name) { mustFind(set, name).required = true; }

@@ -44,6 +44,7 @@ struct ShellOption {
   std::vector<std::string> extensions;  // of the file-name mark
   bool directory = false;
   std::vector<std::string> groups;  // at-least-one groups: member names joined by " "
+  bool builtInHelp = false;         // the shell's --help: not seen while resolving command words
 
   /// Applies one occurrence of the option with `text`; a rejected text gives
   /// the kind's message. Does not touch `changed`.
@@ -61,7 +62,6 @@ struct OptionSet {
   std::vector<ShellOption*> inDefinitionOrder;
   std::map<std::string, ShellOption*, std::less<>> byName;  // ascending byte order
   std::map<char, ShellOption*> byShorthand;
-  std::vector<std::string> args;  // positional arguments left after parsing
 
   ShellOption* Lookup(std::string_view longName) const;
   ShellOption* LookupShorthand(char shorthand) const;

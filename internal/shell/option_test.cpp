@@ -197,12 +197,12 @@ TEST(Tree, ChildrenAndLongestName) {
   root.use = "root";
   ShellCommand& a = AddChild(root, commandUsing("a-long-name x"));
   AddChild(root, commandUsing("bb"));
-  EXPECT_EQ(root.longestChildName, 11u);
-  EXPECT_EQ(a.parent, &root);
+  EXPECT_EQ(root.LongestChildName(), 11u);
+  EXPECT_EQ(a.Parent(), &root);
   std::unique_ptr<ShellCommand> removed = RemoveChild(root, a);
   ASSERT_EQ(removed.get(), &a);
-  EXPECT_EQ(removed->parent, nullptr);
-  EXPECT_EQ(root.longestChildName, 2u);
+  EXPECT_EQ(removed->Parent(), nullptr);
+  EXPECT_EQ(root.LongestChildName(), 2u);
   EXPECT_EQ(RemoveChild(root, *removed), nullptr);
   try {
     AddChild(root, std::unique_ptr<ShellCommand>(&root));

@@ -22,25 +22,25 @@ base::Result<void> applyValue(ShellOption& option, std::string_view value) {
 // Reads options and positional arguments from a list of words, one word at a time.
 class Parser {
  public:
-  Parser(OptionSet& options, const std::vector<std::string>& words)
+  Parser(const OptionSet& options, const std::vector<std::string>& words)
       : options_(options), words_(words) {}
 
-  base::Result<void> Run() {
+  base::Result<std::vector<std::string>> Run() {
     while (next_ < words_.size()) {
       const std::string& word = words_[next_++];
       base::Result<void> step;
       if (word == "--") {
-        while (next_ < words_.size()) options_.args.push_back(words_[next_++]);
+        while (next_ < words_.size()) positional_.push_back(words_[next_++]);
       } else if (word.size() >= 3 && word.starts_with("--")) {
         step = parseLong(word);
       } else if (word.size() >= 2 && word[0] == '-') {
         step = parseShorthands(std::string_view(word).substr(1));
       } else {
-        options_.args.push_back(word);
+        positional_.push_back(word);
       }
-      if (!step) return step;
+      if (!step) return base::Fail(step.error());
     }
-    return {};
+    return std::move(positional_);
   }
 
  private:
@@ -91,17 +91,17 @@ class Parser {
     return {};
   }
 
-  OptionSet& options_;
+  const OptionSet& options_;
   const std::vector<std::string>& words_;
+  std::vector<std::string> positional_;
   std::size_t next_ = 0;
 };
 
 }  // namespace
 
-base::Result<void> ParseOptions(ShellCommand& command, const std::vector<std::string>& words) {
-  OptionSet& options = MergedOptions(command);
-  options.args.clear();
-  return Parser(options, words).Run();
+base::Result<std::vector<std::string>> ParseOptions(const ShellCommand& command,
+                                                    const std::vector<std::string>& words) {
+  return Parser(MergedOptions(command), words).Run();
 }
 
 }  // namespace shell

@@ -1,13 +1,17 @@
 #include "internal/shell/resolve.h"
 
+#include <algorithm>
+
 #include "internal/base/quote.h"
 #include "internal/shell/suggest.h"
 
 namespace shell {
 namespace {
 
+// The built-in --help does not count while command words are resolved: the
+// chosen command's own parsing takes it.
 bool takesNoValue(const ShellOption* option) {
-  return option && !option->noValueDefault.empty();
+  return option && !option->builtInHelp && !option->noValueDefault.empty();
 }
 
 // An option word that, at resolution, is taken to consume the word after it:
@@ -19,7 +23,8 @@ bool takesValue(const std::string& word, const OptionSet& options) {
   return false;
 }
 
-std::vector<std::string> commandWords(ShellCommand& command, const std::vector<std::string>& args) {
+std::vector<std::string> commandWords(const ShellCommand& command,
+                                      const std::vector<std::string>& args) {
   const OptionSet& options = MergedOptions(command);
   std::vector<std::string> words;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -37,7 +42,7 @@ std::vector<std::string> commandWords(ShellCommand& command, const std::vector<s
 }
 
 // Removes the first occurrence of `word` that stands as a command word.
-void removeCommandWord(ShellCommand& command, std::vector<std::string>& args,
+void removeCommandWord(const ShellCommand& command, std::vector<std::string>& args,
                        const std::string& word) {
   const OptionSet& options = MergedOptions(command);
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -55,10 +60,17 @@ void removeCommandWord(ShellCommand& command, std::vector<std::string>& args,
   }
 }
 
+bool hasVisibleChild(const ShellCommand& command, const Visibility& visibility) {
+  return std::any_of(command.Children().begin(), command.Children().end(),
+                     [&](const auto& child) { return IsVisible(*child, visibility); });
+}
+
 }  // namespace
 
-ShellCommand* FindChild(ShellCommand& command, std::string_view word) {
-  for (const auto& child : command.children) {
+ShellCommand* FindChild(const ShellCommand& command, std::string_view word,
+                        const Visibility& visibility) {
+  for (const auto& child : command.Children()) {
+    if (!IsVisible(*child, visibility)) continue;
     if (child->Name() == word) return child.get();
     for (const std::string& alias : child->aliases) {
       if (alias == word) return child.get();
@@ -67,24 +79,28 @@ ShellCommand* FindChild(ShellCommand& command, std::string_view word) {
   return nullptr;
 }
 
-Resolution Resolve(ShellCommand& root, std::vector<std::string> args) {
+Resolution Resolve(ShellCommand& root, std::vector<std::string> args,
+                   const Visibility& visibility) {
   Resolution result;
   ShellCommand* command = &root;
+  result.path.push_back(command);
+  result.calledAs.push_back(command->Name());
   for (;;) {
     std::vector<std::string> words = commandWords(*command, args);
     if (words.empty()) break;
-    ShellCommand* child = FindChild(*command, words.front());
+    ShellCommand* child = FindChild(*command, words.front(), visibility);
     if (!child) break;
-    child->calledAs = words.front();
+    result.path.push_back(child);
+    result.calledAs.push_back(words.front());
     removeCommandWord(*command, args, words.front());
     command = child;
   }
-  if (!command->argumentRule && !command->parent && !command->children.empty()) {
+  if (!command->argumentRule && !command->Parent() && hasVisibleChild(*command, visibility)) {
     std::vector<std::string> words = commandWords(*command, args);
     if (!words.empty()) {
       result.error = base::Error("unknown command " + base::Quote(words.front()) + " for " +
                                  base::Quote(CommandPath(*command)) +
-                                 SuggestionText(*command, words.front()));
+                                 SuggestionText(*command, words.front(), visibility));
     }
   }
   result.command = command;

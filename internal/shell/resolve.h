@@ -13,25 +13,33 @@ namespace shell {
 
 struct Resolution {
   ShellCommand* command = nullptr;  // the chosen command, or where resolution stopped
+  std::vector<ShellCommand*> path;  // from the root to `command`
+  std::vector<std::string> calledAs;  // per entry of `path`: the word that named it
   std::vector<std::string> rest;    // the words left for the command's own parsing
   std::optional<base::Error> error; // "unknown command ..." at the root
+
+  /// The name or alias the chosen command was called by.
+  const std::string& CalledAs() const { return calledAs.back(); }
 };
 
 /// Resolves `args` from `root` by the scan rules (options before subcommand
-/// words, "--" ends the scan, no prefix matching). Each command reached
-/// records the word that named it in `calledAs`.
-Resolution Resolve(ShellCommand& root, std::vector<std::string> args);
+/// words, "--" ends the scan, no prefix matching), among the commands that
+/// `visibility` lets the run see. Changes nothing.
+Resolution Resolve(ShellCommand& root, std::vector<std::string> args,
+                   const Visibility& visibility = {});
 
-/// The child that `word` names by its name or one of its aliases, or null.
-ShellCommand* FindChild(ShellCommand& command, std::string_view word);
+/// The seen child that `word` names by its name or one of its aliases, or null.
+ShellCommand* FindChild(const ShellCommand& command, std::string_view word,
+                        const Visibility& visibility = {});
 
-/// Parses `words` against the command's merged set, storing the positional
-/// arguments in the merged set's `args`.
-base::Result<void> ParseOptions(ShellCommand& command, const std::vector<std::string>& words);
+/// Parses `words` against the command's merged set and returns the
+/// positional arguments.
+base::Result<std::vector<std::string>> ParseOptions(const ShellCommand& command,
+                                                    const std::vector<std::string>& words);
 
 /// The required-option and at-least-one-group checks.
-base::Result<void> CheckRequiredOptions(ShellCommand& command);
-base::Result<void> CheckOptionGroups(ShellCommand& command);
+base::Result<void> CheckRequiredOptions(const ShellCommand& command);
+base::Result<void> CheckOptionGroups(const ShellCommand& command);
 
 /// Whether a member of the at-least-one group `group` (member names joined by
 /// spaces) has been given; nullopt when a member is not defined in `options`,

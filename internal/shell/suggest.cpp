@@ -5,7 +5,7 @@
 namespace shell {
 namespace {
 
-constexpr std::size_t kMinimumDistance = 2;
+constexpr std::size_t kMaximumDistance = 2;
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -35,20 +35,22 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
   return row[y.size()];
 }
 
-std::vector<std::string> SuggestionsFor(ShellCommand& command, std::string_view typed) {
+std::vector<std::string> SuggestionsFor(const ShellCommand& command, std::string_view typed,
+                                        const Visibility& visibility) {
   std::vector<std::string> names;
   std::string typedLower = lower(typed);
-  for (const auto& child : command.children) {
-    if (!IsAvailable(*child)) continue;
+  for (const auto& child : command.Children()) {
+    if (!IsAvailable(*child, visibility)) continue;
     std::string name = child->Name();
-    bool close = EditDistance(typed, name) <= kMinimumDistance;
+    bool close = EditDistance(typed, name) <= kMaximumDistance;
     if (close || lower(name).starts_with(typedLower)) names.push_back(name);
   }
   return names;
 }
 
-std::string SuggestionText(ShellCommand& command, std::string_view typed) {
-  std::vector<std::string> names = SuggestionsFor(command, typed);
+std::string SuggestionText(const ShellCommand& command, std::string_view typed,
+                           const Visibility& visibility) {
+  std::vector<std::string> names = SuggestionsFor(command, typed, visibility);
   if (names.empty()) return "";
   std::string text = "\n\nDid you mean this?\n";
   for (const std::string& name : names) text += "\t" + name + "\n";

@@ -1,5 +1,8 @@
 #include "internal/shell/test_trees.h"
 
+#include "internal/shell/built_ins.h"
+#include "internal/shell/run_context.h"
+
 namespace shell::fixtures {
 namespace {
 
@@ -11,8 +14,8 @@ std::unique_ptr<ShellCommand> newCommand(std::string use, std::string descriptio
 }
 
 CommandFunc recordInto(std::vector<Call>& calls) {
-  return [&calls](ShellCommand& command, const std::vector<std::string>& args) -> base::Result<void> {
-    calls.push_back({CommandPath(command), args});
+  return [&calls](RunContext& run, const std::vector<std::string>& args) -> base::Result<void> {
+    calls.push_back({CommandPath(run.Command()), args});
     return {};
   };
 }
@@ -54,7 +57,7 @@ ShellCommand& addLeaf(CertloomTree& tree, ShellCommand& parent, std::string use,
 
 }  // namespace
 
-std::unique_ptr<KeyvaneTree> NewKeyvaneTree() {
+std::unique_ptr<KeyvaneTree> NewKeyvaneTree(const std::function<void(KeyvaneTree&)>& extend) {
   auto tree = std::make_unique<KeyvaneTree>();
   tree->root = newCommand("keyvane", "Interact with the Varnhold secrets service");
   addKeyCommand(*tree, "del [key]", 1);
@@ -77,6 +80,8 @@ std::unique_ptr<KeyvaneTree> NewKeyvaneTree() {
   RequireOneOf(setMap, {"value-file", "value"});
 
   addKeyCommand(*tree, "set [key] [value]", 2);
+  if (extend) extend(*tree);
+  FinishTree(*tree->root);
   return tree;
 }
 
@@ -110,6 +115,7 @@ std::unique_ptr<CertloomTree> NewCertloomTree() {
   DefineStringArray(LocalOptions(server), "dns-names", "", tree->dnsNames,
                     StringList::value_type{}, "DNS names that the cert will bind");
   RequireOneOf(server, {"ips", "dns-names"});
+  FinishTree(*tree->root);
   return tree;
 }
 

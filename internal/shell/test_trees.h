@@ -2,6 +2,7 @@
 // and certloom, with actions that record their calls.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -39,11 +40,12 @@ struct CertloomTree {
   std::vector<Call> calls;
 };
 
-/// Heap-allocated so that the bound option variables stay in place.
-std::unique_ptr<KeyvaneTree> NewKeyvaneTree();
+/// Finished trees, heap-allocated so that the bound option variables stay in
+/// place. `extend` may add commands to the keyvane tree before it is finished.
+std::unique_ptr<KeyvaneTree> NewKeyvaneTree(const std::function<void(KeyvaneTree&)>& extend = {});
 std::unique_ptr<CertloomTree> NewCertloomTree();
 
-/// One ExecuteChosen run with string streams and an empty environment.
+/// One ExecuteChosen run of a finished tree with string streams and an empty environment.
 struct RunResult {
   std::string out;
   std::string err;

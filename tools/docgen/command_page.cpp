@@ -13,19 +13,11 @@ namespace {
 
 constexpr std::string_view kTypedIndent = "\t";
 
-// Runs `help` on the tree, so that it holds the built-in commands just as a
-// run of the program has them.
-void addBuiltInCommands(shell::ShellCommand& root) {
-  std::ostringstream discarded;
-  shell::ExecuteChosen(root, {"help"}, discarded, discarded,
-                       [](std::string_view) { return std::optional<std::string>(); });
-}
-
 std::vector<shell::ShellCommand*> documentedChildren(shell::ShellCommand& command) {
   std::vector<shell::ShellCommand*> children;
-  for (shell::ShellCommand* child : shell::SortedChildren(command)) {
-    if (!shell::IsAvailable(*child) && child != command.Root().helpCommand) continue;
-    shell::DefineHelpOption(*child);
+  // As a run without words sees the tree.
+  for (shell::ShellCommand* child : shell::VisibleChildren(command, {})) {
+    if (!shell::IsAvailable(*child) && child->builtIn != shell::BuiltIn::Help) continue;
     children.push_back(child);
   }
   return children;
@@ -155,7 +147,7 @@ std::vector<std::string> groupSentences(const std::vector<shell::ShellOption*>& 
 
 // The ancestor whose persistent option `option` is.
 shell::ShellCommand* ownerOf(shell::ShellCommand& command, const shell::ShellOption& option) {
-  for (shell::ShellCommand* at = command.parent; at; at = at->parent) {
+  for (shell::ShellCommand* at = command.Parent(); at; at = at->Parent()) {
     if (at->persistent && at->persistent->Lookup(option.name) == &option) return at;
   }
   return nullptr;
@@ -201,8 +193,6 @@ void writeRootOptions(RoffWriter& page, shell::ShellCommand& root) {
 }  // namespace
 
 std::string CommandTreePage(shell::ShellCommand& root, const PageSource& source) {
-  addBuiltInCommands(root);
-  shell::DefineHelpOption(root);
   std::vector<shell::ShellCommand*> commands;
   collect(root, commands);
 

@@ -16,9 +16,8 @@ struct PageSource {
   std::vector<ExampleBlock> examples;
 };
 
-/// The page of the program whose tree `root` is. The built-in help and
-/// completion commands are added as a run adds them; hidden commands and
-/// options are left out.
+/// The page of the program whose finished tree `root` is, as a run without
+/// words sees it; hidden commands and options are left out.
 std::string CommandTreePage(shell::ShellCommand& root, const PageSource& source);
 
 }  // namespace docgen

@@ -25,10 +25,23 @@ namespace {
 constexpr std::string_view kDevserver = "keyvane-devserver";
 constexpr std::string_view kExamplesHeading = "## Using them";
 
-base::Result<std::unique_ptr<shell::ShellCommand>> treeOf(std::string_view program) {
-  if (program == "keyvane") return keyvane::newRootCommand();
-  if (program == "certloom") return certloom::newRootCommand();
-  return base::Fail("no command tree for \"" + std::string(program) + "\"");
+// A program's command tree with the option values it is bound to.
+struct ProgramTree {
+  keyvane::Values keyvaneValues;
+  certloom::GenerateOptions certloomOptions;
+  std::unique_ptr<shell::ShellCommand> root;
+};
+
+base::Result<std::unique_ptr<ProgramTree>> treeOf(std::string_view program) {
+  auto tree = std::make_unique<ProgramTree>();
+  if (program == "keyvane") {
+    tree->root = keyvane::newRootCommand(tree->keyvaneValues);
+  } else if (program == "certloom") {
+    tree->root = certloom::newRootCommand(tree->certloomOptions);
+  } else {
+    return base::Fail("no command tree for \"" + std::string(program) + "\"");
+  }
+  return tree;
 }
 
 // The script exactly as "PROGRAM completion SHELL" prints it.
@@ -37,7 +50,7 @@ base::Result<std::string> completionScript(std::string_view program, const std::
   if (!root) return base::Fail(root.error());
   std::ostringstream out;
   std::ostringstream err;
-  auto result = shell::ExecuteChosen(**root, {"completion", shell}, out, err,
+  auto result = shell::ExecuteChosen(*(*root)->root, {"completion", shell}, out, err,
                                      [](std::string_view) { return std::optional<std::string>(); });
   if (result.error) return base::Fail(err.str());
   return out.str();
@@ -57,7 +70,7 @@ base::Result<std::string> manualPage(std::string_view program, const std::string
   auto root = treeOf(program);
   if (!root) return base::Fail(root.error());
   source.notes = program == "keyvane" ? docgen::KeyvaneNotes() : docgen::CertloomNotes();
-  return docgen::CommandTreePage(**root, source);
+  return docgen::CommandTreePage(*(*root)->root, source);
 }
 
 base::Result<void> writeFile(const std::string& path, const std::string& text) {

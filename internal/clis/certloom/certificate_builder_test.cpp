@@ -68,18 +68,17 @@ TEST(CertificateBuilderTest, CaActionUsesTheLocalCalendarAndTheInjectedClock) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    actionClock() = [&] { return c.now; };
     std::ostringstream out, err;
-    int status = run({"generate", "ca", "--name", c.name, "--common-name", "x", "--output-dir",
-                      dir.path().string()},
-                     out, err, [](std::string_view) { return std::nullopt; });
+    int status = run(
+        {"generate", "ca", "--name", c.name, "--common-name", "x", "--output-dir",
+         dir.path().string()},
+        out, err, [](std::string_view) { return std::nullopt; }, [&] { return c.now; });
     ASSERT_EQ(status, 0) << err.str();
     auto cert = pki::ParseCertFromFile((dir.path() / (c.name + ".crt")).string());
     ASSERT_TRUE(cert);
     EXPECT_EQ(timeText(X509_get0_notBefore(cert->get())), c.notBefore);
     EXPECT_EQ(timeText(X509_get0_notAfter(cert->get())), c.notAfter);
   }
-  actionClock() = systemClock();
   testsupport::UseTimeZone(std::nullopt);
 }
 

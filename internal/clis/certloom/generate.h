@@ -13,8 +13,10 @@
 
 namespace certloom {
 
-/// Option values, set by the command shell before an action runs. One
-/// process runs one action, so the leaf commands share their variables.
+/// Option values, set by the command shell before an action runs, and the
+/// clock the actions read. One process runs one action, so the leaf commands
+/// share their variables. The options are bound to these members, so the
+/// values outlive the command tree.
 struct GenerateOptions {
   std::string name;
   std::string outputDir;
@@ -23,16 +25,24 @@ struct GenerateOptions {
   std::string caKey;
   shell::StringList ips;
   shell::StringList dnsNames;
+  Clock clock = systemClock();
 };
-GenerateOptions& options();
 
-/// The clock the actions read; tests may replace it.
-Clock& actionClock();
+/// The action of a command under `generate`: it reads only `options`.
+using GenerateAction = base::Result<void> (*)(const GenerateOptions& options);
 
-/// Adds `generate` under `root` with its persistent options and returns it.
-shell::ShellCommand& addGenerateCommand(shell::ShellCommand& root);
+/// Adds `generate` under `root` with its persistent options bound to
+/// `options` and returns it.
+shell::ShellCommand& addGenerateCommand(shell::ShellCommand& root, GenerateOptions& options);
+
+/// Adds the runnable command `name` under `generate`, whose action gets
+/// `options`, and returns it for its own options.
+shell::ShellCommand& addGenerateLeaf(shell::ShellCommand& generate, const GenerateOptions& options,
+                                     std::string_view name, std::string_view description,
+                                     GenerateAction action);
 
 /// Writes <output-dir>/<name>.crt (0644) and then <output-dir>/<name>.key (0600).
-base::Result<void> writeArtifacts(std::string_view certificateDer, const EVP_PKEY& key);
+base::Result<void> writeArtifacts(const GenerateOptions& options, std::string_view certificateDer,
+                                  const EVP_PKEY& key);
 
 }  // namespace certloom

@@ -1,7 +1,5 @@
 #include "internal/clis/certloom/generate_ca.h"
 
-#include <memory>
-
 #include "internal/clis/certloom/certificate_builder.h"
 #include "internal/clis/certloom/generate.h"
 #include "pkg/pki/cert.h"
@@ -9,29 +7,26 @@
 
 namespace certloom {
 
-void addGenerateCaCommand(shell::ShellCommand& generate) {
-  auto command = std::make_unique<shell::ShellCommand>();
-  command->use = "ca";
-  command->shortDescription = "Generate a Certificate Authority";
-  command->action = generateCA;
-  auto& ca = shell::AddChild(generate, std::move(command));
+void addGenerateCaCommand(shell::ShellCommand& generate, GenerateOptions& options) {
+  auto& ca =
+      addGenerateLeaf(generate, options, "ca", "Generate a Certificate Authority", generateCA);
   auto& local = shell::LocalOptions(ca);
-  shell::DefineString(local, "common-name", "", options().commonName, "", "Common Name for the CA");
+  shell::DefineString(local, "common-name", "", options.commonName, "", "Common Name for the CA");
   shell::MarkRequired(local, "common-name");
 }
 
-base::Result<void> generateCA(shell::ShellCommand&, const std::vector<std::string>&) {
+base::Result<void> generateCA(const GenerateOptions& options) {
   pki::EvpPkeyPtr key = pki::NewKey();
   CertificateProfile profile;
   profile.role = Role::CA;
-  profile.commonName = options().commonName;
+  profile.commonName = options.commonName;
   profile.serial = pki::NewCertSerialNumber();
-  Validity validity = readValidity(actionClock(), 10);
+  Validity validity = readValidity(options.clock, 10);
   profile.notBefore = validity.notBefore;
   profile.notAfter = validity.notAfter;
   auto der = buildCertificate(profile, nullptr, *key, *key);
   if (!der) return base::Fail(der.error());
-  return writeArtifacts(*der, *key);
+  return writeArtifacts(options, *der, *key);
 }
 
 }  // namespace certloom

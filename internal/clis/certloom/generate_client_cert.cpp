@@ -1,21 +1,19 @@
 #include "internal/clis/certloom/generate_client_cert.h"
 
-#include <memory>
-
 #include "internal/clis/certloom/leaf.h"
 
 namespace certloom {
 
-void addGenerateClientCertCommand(shell::ShellCommand& generate) {
-  auto command = std::make_unique<shell::ShellCommand>();
-  command->use = "client-cert";
-  command->shortDescription = "Generate a leaf client certificate and private key";
-  command->action = generateClientCert;
-  defineLeafOptions(shell::AddChild(generate, std::move(command)));
+void addGenerateClientCertCommand(shell::ShellCommand& generate, GenerateOptions& options) {
+  defineLeafOptions(
+      addGenerateLeaf(generate, options, "client-cert",
+                      "Generate a leaf client certificate and private key", generateClientCert),
+      options);
 }
 
-base::Result<void> generateClientCert(shell::ShellCommand&, const std::vector<std::string>&) {
-  return generateLeaf(Role::Client, [](CertificateProfile&) -> base::Result<void> { return {}; });
+base::Result<void> generateClientCert(const GenerateOptions& options) {
+  return generateLeaf(options, Role::Client,
+                      [](CertificateProfile&) -> base::Result<void> { return {}; });
 }
 
 }  // namespace certloom

@@ -1,17 +1,17 @@
 // `generate client-cert`: a leaf for the side that opens a mutual-TLS connection.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "internal/base/error.h"
+#include "internal/clis/certloom/generate.h"
 #include "internal/shell/command.h"
 
 namespace certloom {
 
-void addGenerateClientCertCommand(shell::ShellCommand& generate);
+/// Adds the command under `generate`, its options bound to `options`.
+void addGenerateClientCertCommand(shell::ShellCommand& generate, GenerateOptions& options);
 
-base::Result<void> generateClientCert(shell::ShellCommand& command,
-                                      const std::vector<std::string>& args);
+/// Makes a key and a client leaf certificate named by `options`, signed by the CA
+/// files it names, and writes both artifact files.
+base::Result<void> generateClientCert(const GenerateOptions& options);
 
 }  // namespace certloom

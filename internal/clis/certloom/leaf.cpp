@@ -6,39 +6,40 @@
 
 namespace certloom {
 
-void defineLeafOptions(shell::ShellCommand& command) {
+void defineLeafOptions(shell::ShellCommand& command, GenerateOptions& options) {
   auto& local = shell::LocalOptions(command);
-  shell::DefineString(local, "ca", "", options().ca, "", "File for the CA that will sign the leaf");
+  shell::DefineString(local, "ca", "", options.ca, "", "File for the CA that will sign the leaf");
   shell::MarkRequired(local, "ca");
   shell::MarkFileName(local, "ca");
-  shell::DefineString(local, "ca-key", "", options().caKey, "",
+  shell::DefineString(local, "ca-key", "", options.caKey, "",
                       "File for the CA private key that will sign the leaf");
   shell::MarkRequired(local, "ca-key");
   shell::MarkFileName(local, "ca-key");
-  shell::DefineString(local, "common-name", "", options().commonName, "",
+  shell::DefineString(local, "common-name", "", options.commonName, "",
                       "Common Name for the leaf certificate");
   shell::MarkRequired(local, "common-name");
 }
 
-base::Result<void> generateLeaf(Role role, const PrepareLeaf& prepare) {
-  auto caCertificate = pki::ParseCertFromFile(options().ca);
+base::Result<void> generateLeaf(const GenerateOptions& options, Role role,
+                                const PrepareLeaf& prepare) {
+  auto caCertificate = pki::ParseCertFromFile(options.ca);
   if (!caCertificate) return base::Fail(caCertificate.error());
-  auto caKey = pki::ParseKeyFromFile(options().caKey);
+  auto caKey = pki::ParseKeyFromFile(options.caKey);
   if (!caKey) return base::Fail(caKey.error());
 
   CertificateProfile profile;
   profile.role = role;
-  profile.commonName = options().commonName;
+  profile.commonName = options.commonName;
   if (auto prepared = prepare(profile); !prepared) return prepared;
 
   pki::EvpPkeyPtr key = pki::NewKey();
   profile.serial = pki::NewCertSerialNumber();
-  Validity validity = readValidity(actionClock(), 1);
+  Validity validity = readValidity(options.clock, 1);
   profile.notBefore = validity.notBefore;
   profile.notAfter = validity.notAfter;
   auto der = buildCertificate(profile, caCertificate->get(), *key, **caKey);
   if (!der) return base::Fail(der.error());
-  return writeArtifacts(*der, *key);
+  return writeArtifacts(options, *der, *key);
 }
 
 }  // namespace certloom

@@ -13,6 +13,7 @@
 #include "internal/clis/certloom/generate_ca.h"
 #include "internal/clis/certloom/generate_client_cert.h"
 #include "internal/clis/certloom/generate_server_cert.h"
+#include "internal/shell/built_ins.h"
 #include "internal/shell/execute.h"
 
 namespace certloom {
@@ -40,20 +41,23 @@ std::string uncaughtMessage() {
 
 }  // namespace
 
-std::unique_ptr<shell::ShellCommand> newRootCommand() {
+std::unique_ptr<shell::ShellCommand> newRootCommand(GenerateOptions& options) {
   auto root = std::make_unique<shell::ShellCommand>();
   root->use = "certloom";
   root->shortDescription = "Generate keys/certs with set roles for mTLS auth between services";
-  auto& generate = addGenerateCommand(*root);
-  addGenerateCaCommand(generate);
-  addGenerateClientCertCommand(generate);
-  addGenerateServerCertCommand(generate);
+  auto& generate = addGenerateCommand(*root, options);
+  addGenerateCaCommand(generate, options);
+  addGenerateClientCertCommand(generate, options);
+  addGenerateServerCertCommand(generate, options);
+  shell::FinishTree(*root);
   return root;
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-        const base::Environment& env) {
-  auto root = newRootCommand();
+        const base::Environment& env, Clock clock) {
+  GenerateOptions options;
+  options.clock = std::move(clock);
+  auto root = newRootCommand(options);
   auto result = shell::ExecuteChosen(*root, args, out, err, env);
   if (!result.error) return 0;
   err << result.error->message() << "\n";

@@ -4,28 +4,30 @@
 #include <string>
 
 #include "internal/base/platform.h"
-#include "internal/clis/keyvane/config.h"
 
 namespace keyvane {
 
-shell::ShellCommand& addSecretCommand(shell::ShellCommand& root, std::string_view name,
-                                      std::string_view description, int argCount,
-                                      shell::CommandFunc action) {
+shell::ShellCommand& addSecretCommand(shell::ShellCommand& root, Values& values,
+                                      std::string_view name, std::string_view description,
+                                      int argCount, SecretAction action) {
   auto command = std::make_unique<shell::ShellCommand>();
   command->use = std::string(name);
   command->shortDescription = std::string(description);
   command->argumentRule = shell::ExactArgCount(argCount);
-  command->action = std::move(action);
+  command->action = [&values, action](shell::RunContext& run,
+                                      const std::vector<std::string>& args) {
+    return action(run, values, args);
+  };
   return shell::AddChild(root, std::move(command));
 }
 
-std::unique_ptr<secretsclient::Client> getClient() {
-  return base::ValueOrStop(secretsclient::New(loadedConfig.APIBase, loadedConfig.CA,
-                                              loadedConfig.ClientCert, loadedConfig.ClientKey));
+std::unique_ptr<secretsclient::Client> getClient(const Config& config) {
+  return base::ValueOrStop(
+      secretsclient::New(config.APIBase, config.CA, config.ClientCert, config.ClientKey));
 }
 
-base::Result<void> writeResult(shell::ShellCommand& command, std::string_view text) {
-  std::ostream& out = command.Out();
+base::Result<void> writeResult(shell::RunContext& run, std::string_view text) {
+  std::ostream& out = run.out;
   // The standard stream writes through the C library, whose failing write
   // leaves the reason behind.
   base::ClearWriteFailureReason();

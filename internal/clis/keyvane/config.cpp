@@ -6,8 +6,6 @@
 
 namespace keyvane {
 
-Config loadedConfig;
-
 namespace {
 
 // Fills in the default file in `folder` when `path` is empty, then checks it.

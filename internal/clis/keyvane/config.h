@@ -17,10 +17,6 @@ struct Config {
   std::string ClientKey;   // client-key: the client private key file
 };
 
-/// The one loaded configuration; written once by Execute before the shell
-/// runs, only read afterwards.
-extern Config loadedConfig;
-
 /// Finds, reads, decodes, completes and checks config.yaml; the first failure
 /// is returned with the message the user sees.
 base::Result<Config> loadConfig(const base::Environment& env);

@@ -5,15 +5,16 @@
 namespace keyvane {
 namespace {
 
-base::Result<void> runDelete(shell::ShellCommand&, const std::vector<std::string>& args) {
-  auto client = getClient();
+base::Result<void> runDelete(shell::RunContext&, Values& values,
+                             const std::vector<std::string>& args) {
+  auto client = getClient(values.config);
   return client->Delete(args[0]);
 }
 
 }  // namespace
 
-void addDeleteCommand(shell::ShellCommand& root) {
-  addSecretCommand(root, "del", "del [key]", 1, runDelete);
+void addDeleteCommand(shell::ShellCommand& root, Values& values) {
+  addSecretCommand(root, values, "del", "del [key]", 1, runDelete);
 }
 
 }  // namespace keyvane

@@ -6,17 +6,18 @@
 namespace keyvane {
 namespace {
 
-base::Result<void> runGetArr(shell::ShellCommand& command, const std::vector<std::string>& args) {
-  auto client = getClient();
+base::Result<void> runGetArr(shell::RunContext& run, Values& values,
+                             const std::vector<std::string>& args) {
+  auto client = getClient(values.config);
   auto value = client->GetStringArr(args[0]);
   if (!value) return base::Fail(value.error());
-  return writeResult(command, secretsclient::IndentStringArray(*value));
+  return writeResult(run, secretsclient::IndentStringArray(*value));
 }
 
 }  // namespace
 
-void addGetArrCommand(shell::ShellCommand& root) {
-  addSecretCommand(root, "get-array", "get-array [key]", 1, runGetArr);
+void addGetArrCommand(shell::ShellCommand& root, Values& values) {
+  addSecretCommand(root, values, "get-array", "get-array [key]", 1, runGetArr);
 }
 
 }  // namespace keyvane

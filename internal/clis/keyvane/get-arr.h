@@ -1,11 +1,11 @@
 // The get-array command: prints an array secret as JSON.
 #pragma once
 
-#include "internal/shell/command.h"
+#include "internal/clis/keyvane/cli.h"
 
 namespace keyvane {
 
-/// Adds the command and its options to `root`.
-void addGetArrCommand(shell::ShellCommand& root);
+/// Adds the command and its options, bound to `values`, to `root`.
+void addGetArrCommand(shell::ShellCommand& root, Values& values);
 
 }  // namespace keyvane

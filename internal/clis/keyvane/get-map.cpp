@@ -6,17 +6,18 @@
 namespace keyvane {
 namespace {
 
-base::Result<void> runGetMap(shell::ShellCommand& command, const std::vector<std::string>& args) {
-  auto client = getClient();
+base::Result<void> runGetMap(shell::RunContext& run, Values& values,
+                             const std::vector<std::string>& args) {
+  auto client = getClient(values.config);
   auto value = client->GetStringMap(args[0]);
   if (!value) return base::Fail(value.error());
-  return writeResult(command, secretsclient::IndentStringMap(*value));
+  return writeResult(run, secretsclient::IndentStringMap(*value));
 }
 
 }  // namespace
 
-void addGetMapCommand(shell::ShellCommand& root) {
-  addSecretCommand(root, "get-map", "get-map [key]", 1, runGetMap);
+void addGetMapCommand(shell::ShellCommand& root, Values& values) {
+  addSecretCommand(root, values, "get-map", "get-map [key]", 1, runGetMap);
 }
 
 }  // namespace keyvane

@@ -1,11 +1,11 @@
 // The get-map command: prints a map secret as JSON.
 #pragma once
 
-#include "internal/shell/command.h"
+#include "internal/clis/keyvane/cli.h"
 
 namespace keyvane {
 
-/// Adds the command and its options to `root`.
-void addGetMapCommand(shell::ShellCommand& root);
+/// Adds the command and its options, bound to `values`, to `root`.
+void addGetMapCommand(shell::ShellCommand& root, Values& values);
 
 }  // namespace keyvane

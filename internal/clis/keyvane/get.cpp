@@ -5,17 +5,18 @@
 namespace keyvane {
 namespace {
 
-base::Result<void> runGet(shell::ShellCommand& command, const std::vector<std::string>& args) {
-  auto client = getClient();
+base::Result<void> runGet(shell::RunContext& run, Values& values,
+                          const std::vector<std::string>& args) {
+  auto client = getClient(values.config);
   auto value = client->GetString(args[0]);
   if (!value) return base::Fail(value.error());
-  return writeResult(command, *value);
+  return writeResult(run, *value);
 }
 
 }  // namespace
 
-void addGetCommand(shell::ShellCommand& root) {
-  addSecretCommand(root, "get", "get [key]", 1, runGet);
+void addGetCommand(shell::ShellCommand& root, Values& values) {
+  addSecretCommand(root, values, "get", "get [key]", 1, runGet);
 }
 
 }  // namespace keyvane

@@ -1,11 +1,11 @@
 // The get command: prints a text secret.
 #pragma once
 
-#include "internal/shell/command.h"
+#include "internal/clis/keyvane/cli.h"
 
 namespace keyvane {
 
-/// Adds the command and its options to `root`.
-void addGetCommand(shell::ShellCommand& root);
+/// Adds the command and its options, bound to `values`, to `root`.
+void addGetCommand(shell::ShellCommand& root, Values& values);
 
 }  // namespace keyvane

@@ -16,29 +16,32 @@
 #include "internal/clis/keyvane/set-arr.h"
 #include "internal/clis/keyvane/set-map.h"
 #include "internal/clis/keyvane/set.h"
+#include "internal/shell/built_ins.h"
 #include "internal/shell/execute.h"
 
 namespace keyvane {
 
-std::unique_ptr<shell::ShellCommand> newRootCommand() {
+std::unique_ptr<shell::ShellCommand> newRootCommand(Values& values) {
   auto root = std::make_unique<shell::ShellCommand>();
   root->use = "keyvane";
   root->shortDescription = "Interact with the Varnhold secrets service";
-  addDeleteCommand(*root);
-  addGetArrCommand(*root);
-  addGetMapCommand(*root);
-  addGetCommand(*root);
-  addSetArrCommand(*root);
-  addSetMapCommand(*root);
-  addSetCommand(*root);
+  addDeleteCommand(*root, values);
+  addGetArrCommand(*root, values);
+  addGetMapCommand(*root, values);
+  addGetCommand(*root, values);
+  addSetArrCommand(*root, values);
+  addSetMapCommand(*root, values);
+  addSetCommand(*root, values);
+  shell::FinishTree(*root);
   return root;
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         const base::Environment& env) {
   try {
-    auto root = newRootCommand();
-    loadedConfig = mustLoadConfig(env);
+    Values values;
+    auto root = newRootCommand(values);
+    values.config = mustLoadConfig(env);
     auto result = shell::ExecuteChosen(*root, args, out, err, env);
     if (!result.error) return 0;
     err << result.error->message() << "\n";

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "internal/base/platform.h"
+#include "internal/clis/keyvane/cli.h"
 #include "internal/shell/command.h"
 
 namespace keyvane {
 
-/// The root command with the seven secret commands joined in their order.
-std::unique_ptr<shell::ShellCommand> newRootCommand();
+/// The finished command tree: the root with the seven secret commands joined
+/// in their order, their options bound to `values`, which must outlive it.
+std::unique_ptr<shell::ShellCommand> newRootCommand(Values& values);
 
 /// Runs the program on `args` (without the program path): loads the
 /// configuration, then runs the command shell. A stop, or any other exception,

@@ -7,36 +7,34 @@
 namespace keyvane {
 namespace {
 
-shell::StringList arrayValue;  // --value: absent until first given
-std::string arrayValueFile;    // --value-file: empty means no file
-
 // The file's array replaces what --value gave, keeping a --value element
 // where the file has null.
-base::Result<void> readArrayValueFile() {
-  auto text = base::ReadWholeFile(arrayValueFile);
+base::Result<void> readArrayValueFile(Values& values) {
+  auto text = base::ReadWholeFile(values.arrayValueFile);
   if (!text) return base::Fail(base::Error::Wrap("reading array value file: %w", text.error()));
-  if (auto ok = secretsclient::DecodeStringArrayInto(*text, arrayValue); !ok) {
+  if (auto ok = secretsclient::DecodeStringArrayInto(*text, values.arrayValue); !ok) {
     return base::Fail(base::Error::Wrap("reading value from array file: %w", ok.error()));
   }
   return {};
 }
 
-base::Result<void> runSetArr(shell::ShellCommand&, const std::vector<std::string>& args) {
-  auto client = getClient();
-  if (!arrayValueFile.empty()) {
-    if (auto ok = readArrayValueFile(); !ok) return ok;
+base::Result<void> runSetArr(shell::RunContext&, Values& values,
+                             const std::vector<std::string>& args) {
+  auto client = getClient(values.config);
+  if (!values.arrayValueFile.empty()) {
+    if (auto ok = readArrayValueFile(values); !ok) return ok;
   }
-  return client->PutStringArr(args[0], arrayValue);
+  return client->PutStringArr(args[0], values.arrayValue);
 }
 
 }  // namespace
 
-void addSetArrCommand(shell::ShellCommand& root) {
-  auto& command = addSecretCommand(root, "set-array", "set-array [key]", 1, runSetArr);
+void addSetArrCommand(shell::ShellCommand& root, Values& values) {
+  auto& command = addSecretCommand(root, values, "set-array", "set-array [key]", 1, runSetArr);
   auto& options = shell::LocalOptions(command);
-  shell::DefineStringArray(options, "value", "v", arrayValue, std::nullopt,
+  shell::DefineStringArray(options, "value", "v", values.arrayValue, std::nullopt,
                            "array value to store in the secret");
-  shell::DefineString(options, "value-file", "f", arrayValueFile, "",
+  shell::DefineString(options, "value-file", "f", values.arrayValueFile, "",
                       "file that contains the secret value (in json) to set");
   shell::RequireOneOf(command, {"value-file", "value"});
 }

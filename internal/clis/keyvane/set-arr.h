@@ -1,11 +1,11 @@
 // The set-array command: stores an array secret from --value and --value-file.
 #pragma once
 
-#include "internal/shell/command.h"
+#include "internal/clis/keyvane/cli.h"
 
 namespace keyvane {
 
-/// Adds the command and its options to `root`.
-void addSetArrCommand(shell::ShellCommand& root);
+/// Adds the command and its options, bound to `values`, to `root`.
+void addSetArrCommand(shell::ShellCommand& root, Values& values);
 
 }  // namespace keyvane

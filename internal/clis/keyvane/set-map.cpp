@@ -7,35 +7,33 @@
 namespace keyvane {
 namespace {
 
-shell::StringMap mapValue;  // --value: absent until first given
-std::string mapValueFile;   // --value-file: empty means no file
-
 // The file's members are merged over what --value gave.
-base::Result<void> readMapValueFile() {
-  auto text = base::ReadWholeFile(mapValueFile);
+base::Result<void> readMapValueFile(Values& values) {
+  auto text = base::ReadWholeFile(values.mapValueFile);
   if (!text) return base::Fail(base::Error::Wrap("reading map value file: %w", text.error()));
-  if (auto ok = secretsclient::DecodeStringMapInto(*text, mapValue); !ok) {
+  if (auto ok = secretsclient::DecodeStringMapInto(*text, values.mapValue); !ok) {
     return base::Fail(base::Error::Wrap("reading value from map file: %w", ok.error()));
   }
   return {};
 }
 
-base::Result<void> runSetMap(shell::ShellCommand&, const std::vector<std::string>& args) {
-  auto client = getClient();
-  if (!mapValueFile.empty()) {
-    if (auto ok = readMapValueFile(); !ok) return ok;
+base::Result<void> runSetMap(shell::RunContext&, Values& values,
+                             const std::vector<std::string>& args) {
+  auto client = getClient(values.config);
+  if (!values.mapValueFile.empty()) {
+    if (auto ok = readMapValueFile(values); !ok) return ok;
   }
-  return client->PutStringMap(args[0], mapValue);
+  return client->PutStringMap(args[0], values.mapValue);
 }
 
 }  // namespace
 
-void addSetMapCommand(shell::ShellCommand& root) {
-  auto& command = addSecretCommand(root, "set-map", "set-map [key]", 1, runSetMap);
+void addSetMapCommand(shell::ShellCommand& root, Values& values) {
+  auto& command = addSecretCommand(root, values, "set-map", "set-map [key]", 1, runSetMap);
   auto& options = shell::LocalOptions(command);
-  shell::DefineStringMap(options, "value", "v", mapValue, std::nullopt,
+  shell::DefineStringMap(options, "value", "v", values.mapValue, std::nullopt,
                          "map value to store in the secret");
-  shell::DefineString(options, "value-file", "f", mapValueFile, "",
+  shell::DefineString(options, "value-file", "f", values.mapValueFile, "",
                       "file that contains the secret value (in json) to set");
   shell::RequireOneOf(command, {"value-file", "value"});
 }

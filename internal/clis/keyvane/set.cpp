@@ -5,15 +5,16 @@
 namespace keyvane {
 namespace {
 
-base::Result<void> runSet(shell::ShellCommand&, const std::vector<std::string>& args) {
-  auto client = getClient();
+base::Result<void> runSet(shell::RunContext&, Values& values,
+                          const std::vector<std::string>& args) {
+  auto client = getClient(values.config);
   return client->PutString(args[0], args[1]);
 }
 
 }  // namespace
 
-void addSetCommand(shell::ShellCommand& root) {
-  addSecretCommand(root, "set", "set [key] [value]", 2, runSet);
+void addSetCommand(shell::ShellCommand& root, Values& values) {
+  addSecretCommand(root, values, "set", "set [key] [value]", 2, runSet);
 }
 
 }  // namespace keyvane

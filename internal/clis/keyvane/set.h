@@ -1,11 +1,11 @@
 // The set command: stores a text secret.
 #pragma once
 
-#include "internal/shell/command.h"
+#include "internal/clis/keyvane/cli.h"
 
 namespace keyvane {
 
-/// Adds the command and its options to `root`.
-void addSetCommand(shell::ShellCommand& root);
+/// Adds the command and its options, bound to `values`, to `root`.
+void addSetCommand(shell::ShellCommand& root, Values& values);
 
 }  // namespace keyvane
