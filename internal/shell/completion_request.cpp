@@ -126,9 +126,9 @@ base::Result<ParsedWords> parseOptionsOpen(const ShellCommand& command,
   std::vector<std::string> closed = words;
   closed.push_back("--");
   auto withExtra = positionalOf(command, closed, words);
-  if (!withExtra) return base::Fail(withExtra.error());
+  RETURN_IF_ERROR(withExtra);
   auto plain = positionalOf(command, words, words);
-  if (!plain) return base::Fail(plain.error());
+  RETURN_IF_ERROR(plain);
   bool open = withExtra->size() == plain->size();
   return ParsedWords{std::move(*plain), open};
 }

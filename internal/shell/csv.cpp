@@ -91,7 +91,7 @@ base::Result<std::vector<std::string>> ReadRecord(std::string_view text) {
   if (cursor.AtEnd()) return fields;
   for (;;) {
     auto field = (!cursor.AtEnd() && cursor.Peek() == '"') ? readQuoted(cursor) : readPlain(cursor);
-    if (!field) return base::Fail(field.error());
+    RETURN_IF_ERROR(field);
     fields.push_back(std::move(*field));
     if (cursor.AtEnd() || cursor.AtLineEnd()) return fields;
     cursor.Advance();  // the comma

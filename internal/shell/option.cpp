@@ -26,7 +26,7 @@ base::Result<Map> parsePairs(std::string_view text) {
     fields.emplace_back(text.substr(first, last - first + 1));
   } else {
     auto record = ReadRecord(text);
-    if (!record) return base::Fail(record.error());
+    RETURN_IF_ERROR(record);
     fields = std::move(*record);
   }
   Map pairs;
@@ -123,7 +123,7 @@ base::Result<void> ShellOption::Set(std::string_view text) {
       break;
     case ValueKind::Bool: {
       auto parsed = ParseBool(text);
-      if (!parsed) return base::Fail(parsed.error());
+      RETURN_IF_ERROR(parsed);
       *std::get<bool*>(value) = *parsed;
       break;
     }
@@ -135,7 +135,7 @@ base::Result<void> ShellOption::Set(std::string_view text) {
     }
     case ValueKind::StringToString: {
       auto pairs = parsePairs(text);
-      if (!pairs) return base::Fail(pairs.error());
+      RETURN_IF_ERROR(pairs);
       StringMap& map = *std::get<StringMap*>(value);
       if (!occurred || !map) map.emplace();
       for (auto& [key, pairValue] : *pairs) (*map)[key] = std::move(pairValue);

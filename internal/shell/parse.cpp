@@ -38,7 +38,7 @@ class Parser {
       } else {
         positional_.push_back(word);
       }
-      if (!step) return base::Fail(step.error());
+      RETURN_IF_ERROR(step);
     }
     return std::move(positional_);
   }

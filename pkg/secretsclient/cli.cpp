@@ -19,13 +19,13 @@ class client final : public Client {
 
   base::Result<StringList> GetStringArr(std::string_view key) override {
     auto body = get(key);
-    if (!body) return base::Fail(body.error());
+    RETURN_IF_ERROR(body);
     return DecodeStringArray(*body);
   }
 
   base::Result<StringMap> GetStringMap(std::string_view key) override {
     auto body = get(key);
-    if (!body) return base::Fail(body.error());
+    RETURN_IF_ERROR(body);
     return DecodeStringMap(*body);
   }
 
@@ -50,7 +50,7 @@ class client final : public Client {
 
   base::Result<std::string> get(std::string_view key) {
     auto response = h_->Do("GET", urlFromKey(key), std::nullopt);
-    if (!response) return base::Fail(response.error());
+    RETURN_IF_ERROR(response);
     if (response->status() != 200) return base::Fail(kNotSucceeded);
     return response->ReadBody();
   }
@@ -63,7 +63,7 @@ class client final : public Client {
   base::Result<void> send(std::string_view method, std::string_view key,
                           std::optional<std::string_view> body) {
     auto response = h_->Do(method, urlFromKey(key), body);
-    if (!response) return base::Fail(response.error());
+    RETURN_IF_ERROR(response);
     if (response->status() != 200) return base::Fail(kNotSucceeded);
     return {};
   }
@@ -78,7 +78,7 @@ base::Result<std::unique_ptr<Client>> New(std::string_view base, const std::stri
                                           const std::string& certFile,
                                           const std::string& keyFile) {
   auto h = newMTLSClient(caFile, certFile, keyFile);
-  if (!h) return base::Fail(h.error());
+  RETURN_IF_ERROR(h);
   return std::make_unique<client>(std::string(base), std::move(*h));
 }
 
@@ -86,7 +86,7 @@ base::Result<std::unique_ptr<Client>> New(std::string_view base, const std::stri
                                           const std::string& certFile, const std::string& keyFile,
                                           std::chrono::steady_clock::duration timeLimit) {
   auto h = newMTLSClient(caFile, certFile, keyFile, timeLimit);
-  if (!h) return base::Fail(h.error());
+  RETURN_IF_ERROR(h);
   return std::make_unique<client>(std::string(base), std::move(*h));
 }
 

@@ -154,7 +154,7 @@ class HttpClient::Impl {
   base::Result<std::unique_ptr<HttpResponse::State>> send(const Request& request,
                                                           Clock::time_point deadline) {
     const Address& address = request.address;
-    if (auto sendable = checkSendable(address); !sendable) return base::Fail(sendable.error());
+    RETURN_IF_ERROR(checkSendable(address));
     auto state = std::make_unique<HttpResponse::State>();
     state->client = this;
     state->deadline = deadline;
@@ -168,7 +168,7 @@ class HttpClient::Impl {
       // Closed unanswered: the request goes out once more, on a new connection.
     }
     auto connection = connect(address, deadline);
-    if (!connection) return base::Fail(connection.error());
+    RETURN_IF_ERROR(connection);
     state->connection = std::move(*connection);
     ExchangeResult result = exchange(*state, message);
     if (result.outcome == ExchangeResult::Outcome::answered) return state;
@@ -263,7 +263,7 @@ class HttpClient::Impl {
                              static_cast<unsigned short>(std::stoul(address.port)));
     } else {
       auto resolved = resolve(address, deadline);
-      if (!resolved) return base::Fail(resolved.error());
+      RETURN_IF_ERROR(resolved);
       for (const auto& entry : *resolved) endpoints.push_back(entry.endpoint());
     }
     auto connection = std::make_unique<Connection>(io_, tls_);
@@ -279,9 +279,7 @@ class HttpClient::Impl {
       return base::Fail("connect to " + address.host + ":" + address.port + ": " + ec.message());
     }
     SSL* ssl = connection->stream.native_handle();
-    if (auto prepared = prepareConnection(ssl, address.host, address.hostIsIp); !prepared) {
-      return base::Fail(prepared.error());
-    }
+    RETURN_IF_ERROR(prepareConnection(ssl, address.host, address.hostIsIp));
     ec = run(
         deadline,
         [&](auto done) { connection->stream.async_handshake(asio::ssl::stream_base::client, done); },
@@ -367,7 +365,7 @@ base::Result<HttpResponse> HttpClient::Do(std::string_view method, std::string_v
     (*state)->errorPrefix = prefix;
     const auto& response = (*state)->parser->get();
     auto step = chain.next(response.result_int(), response[http::field::location]);
-    if (!step) return base::Fail(step.error());
+    RETURN_IF_ERROR(step);
     if (*step == RedirectChain::Step::respond) return HttpResponse(std::move(*state));
     impl_->discard(**state);
   }
@@ -378,11 +376,11 @@ base::Result<std::unique_ptr<HttpClient>> newMTLSClient(const std::string& caFil
                                                         const std::string& keyFile,
                                                         Clock::duration timeLimit) {
   auto pool = loadCaPool(caFile);
-  if (!pool) return base::Fail(pool.error());
+  RETURN_IF_ERROR(pool);
   auto pair = loadClientKeyPair(certFile, keyFile);
   if (!pair) return base::Fail(base::Error::Wrap("could not load client cert/key: %w", pair.error()));
   auto tls = makeClientContext(std::move(*pool), std::move(*pair));
-  if (!tls) return base::Fail(tls.error());
+  RETURN_IF_ERROR(tls);
   return std::make_unique<HttpClient>(std::move(*tls), timeLimit);
 }
 

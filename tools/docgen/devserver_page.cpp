@@ -85,7 +85,7 @@ std::string withoutFinalStop(std::string text) {
 base::Result<std::string> UsageTextPage(std::string_view program, std::string_view usage,
                                         const PageSource& source) {
   auto parsed = parseUsage(program, usage);
-  if (!parsed) return base::Fail(parsed.error());
+  RETURN_IF_ERROR(parsed);
   RoffWriter page;
   page.title(program, "1", source.package, "User Commands");
   page.section("NAME");

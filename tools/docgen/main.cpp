@@ -47,7 +47,7 @@ base::Result<std::unique_ptr<ProgramTree>> treeOf(std::string_view program) {
 // The script exactly as "PROGRAM completion SHELL" prints it.
 base::Result<std::string> completionScript(std::string_view program, const std::string& shell) {
   auto root = treeOf(program);
-  if (!root) return base::Fail(root.error());
+  RETURN_IF_ERROR(root);
   std::ostringstream out;
   std::ostringstream err;
   auto result = shell::ExecuteChosen(*(*root)->root, {"completion", shell}, out, err,
@@ -59,16 +59,16 @@ base::Result<std::string> completionScript(std::string_view program, const std::
 base::Result<std::string> manualPage(std::string_view program, const std::string& readmePath,
                                      const std::string& version) {
   auto readme = base::ReadWholeFile(readmePath);
-  if (!readme) return base::Fail(readme.error());
+  RETURN_IF_ERROR(readme);
   auto blocks = docgen::ReadmeExamples(*readme, kExamplesHeading);
-  if (!blocks) return base::Fail(blocks.error());
+  RETURN_IF_ERROR(blocks);
   docgen::PageSource source{"mtls-tools " + version, {}, docgen::ExamplesFor(*blocks, program)};
   if (program == kDevserver) {
     source.notes = docgen::DevserverNotes();
     return docgen::UsageTextPage(program, devserver::kUsage, source);
   }
   auto root = treeOf(program);
-  if (!root) return base::Fail(root.error());
+  RETURN_IF_ERROR(root);
   source.notes = program == "keyvane" ? docgen::KeyvaneNotes() : docgen::CertloomNotes();
   return docgen::CommandTreePage(*(*root)->root, source);
 }

@@ -6,7 +6,7 @@ namespace certloom {
 
 base::Result<void> createFileWith(const std::string& path, std::string_view data, int mode) {
   auto file = base::OutputFile::CreateNew(path, mode);
-  if (!file) return base::Fail(file.error());
+  RETURN_IF_ERROR(file);
   auto written = file->Write(data);
   // The close can be where a delayed write error shows, so it counts as part of the write.
   auto closed = file->Close();

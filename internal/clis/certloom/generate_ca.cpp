@@ -25,7 +25,7 @@ base::Result<void> generateCA(const GenerateOptions& options) {
   profile.notBefore = validity.notBefore;
   profile.notAfter = validity.notAfter;
   auto der = buildCertificate(profile, nullptr, *key, *key);
-  if (!der) return base::Fail(der.error());
+  RETURN_IF_ERROR(der);
   return writeArtifacts(options, *der, *key);
 }
 

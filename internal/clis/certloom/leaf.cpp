@@ -23,9 +23,9 @@ void defineLeafOptions(shell::ShellCommand& command, GenerateOptions& options) {
 base::Result<void> generateLeaf(const GenerateOptions& options, Role role,
                                 const PrepareLeaf& prepare) {
   auto caCertificate = pki::ParseCertFromFile(options.ca);
-  if (!caCertificate) return base::Fail(caCertificate.error());
+  RETURN_IF_ERROR(caCertificate);
   auto caKey = pki::ParseKeyFromFile(options.caKey);
-  if (!caKey) return base::Fail(caKey.error());
+  RETURN_IF_ERROR(caKey);
 
   CertificateProfile profile;
   profile.role = role;
@@ -38,7 +38,7 @@ base::Result<void> generateLeaf(const GenerateOptions& options, Role role,
   profile.notBefore = validity.notBefore;
   profile.notAfter = validity.notAfter;
   auto der = buildCertificate(profile, caCertificate->get(), *key, **caKey);
-  if (!der) return base::Fail(der.error());
+  RETURN_IF_ERROR(der);
   return writeArtifacts(options, *der, *key);
 }
 

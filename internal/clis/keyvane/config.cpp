@@ -34,15 +34,9 @@ base::Result<Config> loadConfig(const base::Environment& env) {
   if (!config) return base::Fail(base::Error::Wrap("parsing config file: %w", config.error()));
 
   if (config->APIBase.empty()) return base::Fail("api base must be present in config");
-  if (auto ok = completeFile(config->CA, folder, "ca.crt", "ca file"); !ok) {
-    return base::Fail(ok.error());
-  }
-  if (auto ok = completeFile(config->ClientCert, folder, "client.crt", "client cert file"); !ok) {
-    return base::Fail(ok.error());
-  }
-  if (auto ok = completeFile(config->ClientKey, folder, "client.key", "client key file"); !ok) {
-    return base::Fail(ok.error());
-  }
+  RETURN_IF_ERROR(completeFile(config->CA, folder, "ca.crt", "ca file"));
+  RETURN_IF_ERROR(completeFile(config->ClientCert, folder, "client.crt", "client cert file"));
+  RETURN_IF_ERROR(completeFile(config->ClientKey, folder, "client.key", "client key file"));
   return config;
 }
 

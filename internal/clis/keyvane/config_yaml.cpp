@@ -137,7 +137,7 @@ base::Result<Config> decodeConfigYaml(std::string_view text) {
   document.loaded = true;
   const yaml_node_t* root = yaml_document_get_root_node(&document.document);
   if (root != nullptr) {
-    if (auto rest = readOtherDocuments(parser, text); !rest) return base::Fail(rest.error());
+    RETURN_IF_ERROR(readOtherDocuments(parser, text));
   }
 
   Config config;

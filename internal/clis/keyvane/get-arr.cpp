@@ -10,7 +10,7 @@ base::Result<void> runGetArr(shell::RunContext& run, Values& values,
                              const std::vector<std::string>& args) {
   auto client = getClient(values.config);
   auto value = client->GetStringArr(args[0]);
-  if (!value) return base::Fail(value.error());
+  RETURN_IF_ERROR(value);
   return writeResult(run, secretsclient::IndentStringArray(*value));
 }
 

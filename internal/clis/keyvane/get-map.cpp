@@ -10,7 +10,7 @@ base::Result<void> runGetMap(shell::RunContext& run, Values& values,
                              const std::vector<std::string>& args) {
   auto client = getClient(values.config);
   auto value = client->GetStringMap(args[0]);
-  if (!value) return base::Fail(value.error());
+  RETURN_IF_ERROR(value);
   return writeResult(run, secretsclient::IndentStringMap(*value));
 }
 

@@ -9,7 +9,7 @@ base::Result<void> runGet(shell::RunContext& run, Values& values,
                           const std::vector<std::string>& args) {
   auto client = getClient(values.config);
   auto value = client->GetString(args[0]);
-  if (!value) return base::Fail(value.error());
+  RETURN_IF_ERROR(value);
   return writeResult(run, *value);
 }
 
