@@ -1,8 +1,9 @@
 // Addresses and the resolution of a Location against them; the input is the
 // base address, a line feed and the Location. A resolved address's text, host
 // and target agree: the text parses back to the same host and target.
-#include "fuzz/check.h"
 #include "pkg/secretsclient/address.h"
+
+#include "fuzz/check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input = fuzz::text(data, size);

@@ -1,6 +1,7 @@
 // config.yaml as keyvane decodes it.
-#include "fuzz/check.h"
 #include "internal/clis/keyvane/config_yaml.h"
+
+#include "fuzz/check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   (void)keyvane::decodeConfigYaml(fuzz::text(data, size));

@@ -1,10 +1,11 @@
 // gzip bodies as they arrive in pieces: the first byte picks the piece size,
 // and the result must not depend on how the body was cut.
+#include "pkg/secretsclient/gunzip.h"
+
 #include <optional>
 #include <string>
 
 #include "fuzz/check.h"
-#include "pkg/secretsclient/gunzip.h"
 
 namespace {
 

@@ -1,13 +1,14 @@
 // IP addresses as certloom reads them for --ips: whatever it takes, the C
 // library takes too, as the same address (it takes more: leading zeros and
 // the like).
+#include "internal/clis/certloom/ip_address.h"
+
 #include <arpa/inet.h>
 
 #include <cstring>
 #include <string>
 
 #include "fuzz/check.h"
-#include "internal/clis/certloom/ip_address.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input = fuzz::text(data, size);

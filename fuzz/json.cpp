@@ -1,9 +1,10 @@
 // The JSON array and map readers, and the round trip encode -> decode of
 // what they read when its texts are valid UTF-8 (the encoder replaces bytes
 // that are not).
+#include "pkg/secretsclient/json.h"
+
 #include "fuzz/check.h"
 #include "internal/base/quote.h"
-#include "pkg/secretsclient/json.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // PEM blocks: every block the reader yields is written again and read back
 // the same.
-#include "fuzz/check.h"
 #include "pkg/pki/pem.h"
+
+#include "fuzz/check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   pki::PemReader reader(fuzz::text(data, size));

@@ -36,18 +36,16 @@ using Result = std::expected<T, Error>;
 inline std::unexpected<Error> Fail(std::string message) {
   return std::unexpected<Error>(Error(std::move(message)));
 }
-inline std::unexpected<Error> Fail(Error error) {
-  return std::unexpected<Error>(std::move(error));
-}
+inline std::unexpected<Error> Fail(Error error) { return std::unexpected<Error>(std::move(error)); }
 
 /// Returns the error of `result` (a Result, or an expression that gives one)
 /// from the enclosing function when it holds one:
 /// `RETURN_IF_ERROR(prepareFolder(path));`
-#define RETURN_IF_ERROR(result)                                        \
-  do {                                                                 \
-    if (auto&& returnIfError_ = (result); !returnIfError_) {           \
-      return ::base::Fail(returnIfError_.error());                     \
-    }                                                                  \
+#define RETURN_IF_ERROR(result)                              \
+  do {                                                       \
+    if (auto&& returnIfError_ = (result); !returnIfError_) { \
+      return ::base::Fail(returnIfError_.error());           \
+    }                                                        \
   } while (false)
 
 /// Ends the flow of control with an error value; see the design notes on stops.

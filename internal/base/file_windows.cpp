@@ -19,7 +19,9 @@ HANDLE handleOf(const FileHandle& file) { return reinterpret_cast<HANDLE>(file.g
 // name another file; it names none.
 bool holdsNul(const std::string& path) { return path.find('\0') != std::string::npos; }
 
-bool isMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+bool isMissing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
 
 }  // namespace
 

@@ -1,11 +1,10 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 // After windows.h, which it needs.
-#include <tlhelp32.h>
-
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 #include <cerrno>
 #include <chrono>
@@ -67,7 +66,8 @@ void WriteStandardError(std::string_view text) {
   if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
   while (!text.empty()) {
     DWORD n = 0;
-    if (!WriteFile(err, text.data(), static_cast<DWORD>(text.size()), &n, nullptr) || n == 0) return;
+    if (!WriteFile(err, text.data(), static_cast<DWORD>(text.size()), &n, nullptr) || n == 0)
+      return;
     text.remove_prefix(n);
   }
 }

@@ -20,7 +20,9 @@ TEST(Quote, EscapesLikeMessagesExpect) {
       {"\n\t\r\a\b\f\v", "\"\\n\\t\\r\\a\\b\\f\\v\""},
       {std::string("\x00\x1f\x7f", 3), "\"\\x00\\x1f\\x7f\""},
       {"caf\xc3\xa9 \xe2\x9c\x93", "\"caf\xc3\xa9 \xe2\x9c\x93\""},
-      {"\xff" "a\xc3", "\"\\xffa\\xc3\""},
+      {"\xff"
+       "a\xc3",
+       "\"\\xffa\\xc3\""},
       {"\xc2\x85\xe2\x80\xa8\xef\xbb\xbf", "\"\\u0085\\u2028\\ufeff\""},
       {"\xf3\xa0\x80\x81", "\"\\U000e0001\""},
   };

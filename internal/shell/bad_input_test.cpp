@@ -70,9 +70,10 @@ TEST(BadInput, OddWords) {
 
 TEST(BadInput, RandomCommandLines) {
   const std::vector<std::string> pieces = {
-      "get", "set", "set-map", "set-array", "help", "generate", "ca", "server-cert", "--",
-      "-", "-h", "--help", "-v", "--value", "-f", "--value-file", "--name", "-n", "--ips",
-      "=", "a=1", "a=1,b=2", "\"", "\"a=1\",b", "-test.x", "--x=", "", ","};
+      "get",         "set",          "set-map",   "set-array", "help",   "generate", "ca",
+      "server-cert", "--",           "-",         "-h",        "--help", "-v",       "--value",
+      "-f",          "--value-file", "--name",    "-n",        "--ips",  "=",        "a=1",
+      "a=1,b=2",     "\"",           "\"a=1\",b", "-test.x",   "--x=",   "",         ","};
   std::mt19937 random(20240601);
   for (int round = 0; round < 2000; ++round) {
     Args args;
@@ -81,7 +82,8 @@ TEST(BadInput, RandomCommandLines) {
       std::string word = pieces[random() % pieces.size()];
       if (random() % 5 == 0) {
         // Splice in arbitrary bytes.
-        for (int j = static_cast<int>(random() % 4); j > 0; --j) word.push_back(char(random() % 256));
+        for (int j = static_cast<int>(random() % 4); j > 0; --j)
+          word.push_back(char(random() % 256));
       }
       args.push_back(std::move(word));
     }

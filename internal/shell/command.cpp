@@ -139,12 +139,12 @@ ArgumentRule AtLeastArgCount(int n) {
 }
 
 ArgumentRule NoArgs() {
-  return [](const ShellCommand& command,
-            const std::vector<std::string>& args) -> base::Result<void> {
-    if (args.empty()) return {};
-    return base::Fail("unknown command " + base::Quote(args[0]) + " for " +
-                      base::Quote(CommandPath(command)));
-  };
+  return
+      [](const ShellCommand& command, const std::vector<std::string>& args) -> base::Result<void> {
+        if (args.empty()) return {};
+        return base::Fail("unknown command " + base::Quote(args[0]) + " for " +
+                          base::Quote(CommandPath(command)));
+      };
 }
 
 std::string CommandPath(const ShellCommand& command) {
@@ -161,9 +161,12 @@ ShellCommand* HelpCommandOf(const ShellCommand& command) {
 
 bool IsVisible(const ShellCommand& command, const Visibility& visibility) {
   switch (command.builtIn) {
-    case BuiltIn::CompletionRequest: return visibility.completionRequest;
-    case BuiltIn::CompletionOnDemand: return visibility.completionOnDemand;
-    default: return true;
+    case BuiltIn::CompletionRequest:
+      return visibility.completionRequest;
+    case BuiltIn::CompletionOnDemand:
+      return visibility.completionOnDemand;
+    default:
+      return true;
   }
 }
 

@@ -50,16 +50,14 @@ constexpr ShellEntry kShells[] = {
 std::string withProgramName(std::string_view text, const std::string& program) {
   constexpr std::string_view kMarker = "%[1]s";
   std::string result;
-  for (std::size_t at = text.find(kMarker); at != std::string_view::npos;
-       at = text.find(kMarker)) {
+  for (std::size_t at = text.find(kMarker); at != std::string_view::npos; at = text.find(kMarker)) {
     result.append(text.substr(0, at)).append(program);
     text.remove_prefix(at + kMarker.size());
   }
   return result.append(text);
 }
 
-CompletionAnswer completeNothing(ShellCommand&, const std::vector<std::string>&,
-                                 std::string_view) {
+CompletionAnswer completeNothing(ShellCommand&, const std::vector<std::string>&, std::string_view) {
   return {{}, kDirectiveNoFileComp};
 }
 
@@ -120,11 +118,11 @@ std::unique_ptr<ShellCommand> NewCompletionCommand(const ShellCommand& root) {
   auto completion = std::make_unique<ShellCommand>();
   completion->use = "completion";
   completion->shortDescription = "Generate the autocompletion script for the specified shell";
-  completion->longDescription =
-      withProgramName("Generate the autocompletion script for %[1]s for the specified shell.\n"
-                      "See each sub-command's help for details on how to use the generated "
-                      "script.\n",
-                      program);
+  completion->longDescription = withProgramName(
+      "Generate the autocompletion script for %[1]s for the specified shell.\n"
+      "See each sub-command's help for details on how to use the generated "
+      "script.\n",
+      program);
   completion->argumentRule = NoArgs();
   completion->argumentCompletion = completeNothing;
   for (const ShellEntry& entry : kShells) AddChild(*completion, newShellCommand(entry, program));

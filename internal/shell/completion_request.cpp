@@ -64,7 +64,8 @@ Target detectTarget(ShellCommand& command, std::vector<std::string> words,
       target.optionName = true;
       return target;
     }
-    name = current.starts_with("--") ? current.substr(2, equals - 2) : current.substr(equals - 1, 1);
+    name =
+        current.starts_with("--") ? current.substr(2, equals - 2) : current.substr(equals - 1, 1);
     target.current = current.substr(equals + 1);
     joined = true;
   } else if (!target.words.empty() && isOptionWord(target.words.back())) {
@@ -77,8 +78,8 @@ Target detectTarget(ShellCommand& command, std::vector<std::string> words,
   }
   ShellOption* option = findOption(command, name);
   if (!option) {
-    target.error = base::Error("Subcommand '" + command.Name() + "' does not support flag '" +
-                               name + "'");
+    target.error =
+        base::Error("Subcommand '" + command.Name() + "' does not support flag '" + name + "'");
     return target;
   }
   if (!option->noValueDefault.empty() && !joined) {
@@ -226,8 +227,7 @@ Reply completeArgument(ShellCommand& command, const Visibility& visibility,
   offerMissing(command, missing, current, answer.candidates);
   if (command.argumentCompletion) {
     CompletionAnswer own = command.argumentCompletion(command, positional, current);
-    answer.candidates.insert(answer.candidates.end(), own.candidates.begin(),
-                             own.candidates.end());
+    answer.candidates.insert(answer.candidates.end(), own.candidates.begin(), own.candidates.end());
     answer.directive = own.directive;
   }
   return answer;
@@ -265,7 +265,8 @@ std::string lookup(const base::Environment& env, const std::string& name) {
 
 bool descriptionsOff(const base::Environment& env, std::string_view rootName) {
   std::string value = lookup(env, CompletionVariable(rootName, "COMPLETION_DESCRIPTIONS"));
-  if (value.empty()) value = lookup(env, CompletionVariable(kSharedPrefix, "COMPLETION_DESCRIPTIONS"));
+  if (value.empty())
+    value = lookup(env, CompletionVariable(kSharedPrefix, "COMPLETION_DESCRIPTIONS"));
   base::Result<bool> parsed = ParseBool(value);
   return parsed && !*parsed;
 }

@@ -44,10 +44,14 @@ std::string identifier(std::string_view program) {
 
 std::string_view templateOf(ScriptShell shell) {
   switch (shell) {
-    case ScriptShell::Bash: return BashScriptTemplate();
-    case ScriptShell::Zsh: return ZshScriptTemplate();
-    case ScriptShell::Fish: return FishScriptTemplate();
-    case ScriptShell::PowerShell: return PowerShellScriptTemplate();
+    case ScriptShell::Bash:
+      return BashScriptTemplate();
+    case ScriptShell::Zsh:
+      return ZshScriptTemplate();
+    case ScriptShell::Fish:
+      return FishScriptTemplate();
+    case ScriptShell::PowerShell:
+      return PowerShellScriptTemplate();
   }
   return {};
 }

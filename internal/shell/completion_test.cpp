@@ -54,7 +54,11 @@ TEST(CompletionRequest, AnswersOnBothTrees) {
   const std::string name = "name of the artifact being generated";
   const RequestCase cases[] = {
       {false, {""}, kKeyvaneChildren, 4, ""},
-      {false, {"ge"}, {"get\tget [key]", "get-array\tget-array [key]", "get-map\tget-map [key]"}, 4, ""},
+      {false,
+       {"ge"},
+       {"get\tget [key]", "get-array\tget-array [key]", "get-map\tget-map [key]"},
+       4,
+       ""},
       {false, {"help", ""}, kKeyvaneChildren, 4, ""},
       {false, {"help", "set-"}, {"set-array\tset-array [key]", "set-map\tset-map [key]"}, 4, ""},
       {false,
@@ -63,24 +67,36 @@ TEST(CompletionRequest, AnswersOnBothTrees) {
         "fish\tGenerate the autocompletion script for fish",
         "powershell\tGenerate the autocompletion script for powershell",
         "zsh\tGenerate the autocompletion script for zsh"},
-       4, ""},
+       4,
+       ""},
       {false, {"completion", "bash", ""}, {}, 4, ""},
       {false, {"get", "k", ""}, {}, 0, ""},
       // An unmet at-least-one group makes its members required.
-      {false, {"set-array", "k", "-"},
-       {"--value\t" + arrayValue, "-v\t" + arrayValue, "--value-file\t" + arrayFile, "-f\t" + arrayFile},
-       4, ""},
-      {false, {"set-array", "k", ""},
-       {"--value\t" + arrayValue, "-v\t" + arrayValue, "--value-file\t" + arrayFile, "-f\t" + arrayFile},
-       0, ""},
-      {false, {"set-array", "k", "--value-file", "f", "-"},
-       {"--help\thelp for set-array", "-h\thelp for set-array", "--value\t" + arrayValue, "-v\t" + arrayValue},
-       4, ""},
+      {false,
+       {"set-array", "k", "-"},
+       {"--value\t" + arrayValue, "-v\t" + arrayValue, "--value-file\t" + arrayFile,
+        "-f\t" + arrayFile},
+       4,
+       ""},
+      {false,
+       {"set-array", "k", ""},
+       {"--value\t" + arrayValue, "-v\t" + arrayValue, "--value-file\t" + arrayFile,
+        "-f\t" + arrayFile},
+       0,
+       ""},
+      {false,
+       {"set-array", "k", "--value-file", "f", "-"},
+       {"--help\thelp for set-array", "-h\thelp for set-array", "--value\t" + arrayValue,
+        "-v\t" + arrayValue},
+       4,
+       ""},
       // Map options may be repeated, so a given one is still offered.
-      {false, {"set-map", "k", "-v", "a=1", "--"},
+      {false,
+       {"set-map", "k", "-v", "a=1", "--"},
        {"--help\thelp for set-map", "--value\tmap value to store in the secret",
         "--value-file\t" + arrayFile},
-       4, ""},
+       4,
+       ""},
       {false, {"get", "-"}, {"--help\thelp for get", "-h\thelp for get"}, 4, ""},
       {false, {"get", "-h", ""}, {}, 4, ""},
       {false, {"get", "--help=false", ""}, {}, 4, ""},
@@ -89,17 +105,26 @@ TEST(CompletionRequest, AnswersOnBothTrees) {
       {false, {"get", "--", "--bad", ""}, {}, 0, ""},
       {false, {"get", "--foo="}, {}, 0, "Subcommand 'get' does not support flag 'foo'"},
       {false, {"get", "k", "-x", ""}, {}, 0, "Subcommand 'get' does not support flag 'x'"},
-      {false, {"get", "--bad", "k", ""}, {}, 0,
+      {false,
+       {"get", "--bad", "k", ""},
+       {},
+       0,
        "Error while parsing flags from args [--bad k]: unknown flag: --bad"},
       {false, {"nope", ""}, {}, 0, "unable to find a command for arguments: [nope]"},
-      {true, {"generate", ""},
+      {true,
+       {"generate", ""},
        {"ca\tGenerate a Certificate Authority",
         "client-cert\tGenerate a leaf client certificate and private key",
         "server-cert\tGenerate a leaf server certificate and private key", "--name\t" + name,
         "-n\t" + name},
-       4, ""},
+       4,
+       ""},
       {true, {"generate", "-"}, {"--name\t" + name, "-n\t" + name}, 4, ""},
-      {true, {"generate", "ca", ""}, {"--name\t" + name, "-n\t" + name, "--common-name\tCommon Name for the CA"}, 0, ""},
+      {true,
+       {"generate", "ca", ""},
+       {"--name\t" + name, "-n\t" + name, "--common-name\tCommon Name for the CA"},
+       0,
+       ""},
       {true, {"--name=x", "generate", "ca", ""}, {"--common-name\tCommon Name for the CA"}, 0, ""},
       {true, {"generate", "--output-dir", ""}, {}, 16, ""},
       {true, {"generate", "--output-dir=sub"}, {}, 16, ""},
@@ -113,7 +138,8 @@ TEST(CompletionRequest, AnswersOnBothTrees) {
         "current directory",
         "--dns-names\tDNS names that the cert will bind", "--help\thelp for server-cert",
         "--ips\tIP Addresses that the cert will bind"},
-       4, ""},
+       4,
+       ""},
   };
   for (const RequestCase& c : cases) {
     std::string line;
@@ -126,8 +152,8 @@ TEST(CompletionRequest, AnswersOnBothTrees) {
     auto run = RunLine(c.certloom ? *certloom->root : *keyvane->root, args);
     EXPECT_EQ(run.out, joinLines(c.candidates) + ":" + std::to_string(c.directive) + "\n");
     std::string error = c.error.empty() ? "" : "[Debug] [Error] " + c.error + "\n";
-    EXPECT_EQ(run.err, error + "Completion ended with directive: " +
-                           DirectiveNames(c.directive) + "\n");
+    EXPECT_EQ(run.err,
+              error + "Completion ended with directive: " + DirectiveNames(c.directive) + "\n");
     EXPECT_FALSE(run.error);
   }
 }
@@ -135,7 +161,8 @@ TEST(CompletionRequest, AnswersOnBothTrees) {
 TEST(CompletionRequest, NoDescriptionsAlias) {
   auto tree = NewKeyvaneTree();
   auto run = RunLine(*tree->root, {"__completeNoDesc", ""});
-  EXPECT_EQ(run.out, "completion\ndel\nget\nget-array\nget-map\nhelp\nset\nset-array\nset-map\n:4\n");
+  EXPECT_EQ(run.out,
+            "completion\ndel\nget\nget-array\nget-map\nhelp\nset\nset-array\nset-map\n:4\n");
 }
 
 TEST(CompletionRequest, NeedsTheCurrentWord) {
@@ -148,13 +175,16 @@ TEST(CompletionRequest, NeedsTheCurrentWord) {
 
 TEST(CompletionRequest, SummaryNamesEverySetBit) {
   EXPECT_EQ(DirectiveNames(0), "default");
-  EXPECT_EQ(DirectiveNames(kDirectiveNoSpace | kDirectiveNoFileComp), "no space, no file completion");
-  EXPECT_EQ(DirectiveNames(63), "error, no space, no file completion, filter file extensions, "
-                                "filter directories, keep order");
+  EXPECT_EQ(DirectiveNames(kDirectiveNoSpace | kDirectiveNoFileComp),
+            "no space, no file completion");
+  EXPECT_EQ(DirectiveNames(63),
+            "error, no space, no file completion, filter file extensions, "
+            "filter directories, keep order");
 }
 
 TEST(CompletionRequest, VariableNamesFromTheRootName) {
-  EXPECT_EQ(CompletionVariable("keyvane", "COMPLETION_DESCRIPTIONS"), "KEYVANE_COMPLETION_DESCRIPTIONS");
+  EXPECT_EQ(CompletionVariable("keyvane", "COMPLETION_DESCRIPTIONS"),
+            "KEYVANE_COMPLETION_DESCRIPTIONS");
   EXPECT_EQ(CompletionVariable("my-tool.v2", "ACTIVE_HELP"), "MY_TOOL_V2_ACTIVE_HELP");
   EXPECT_EQ(CompletionVariable("t\xc3\xa9st", "ACTIVE_HELP"), "T_ST_ACTIVE_HELP");
 }
@@ -181,7 +211,8 @@ ToolTree newToolTree() {
   AddChild(*tree.root, leaf("beta", "  padded\t "));
   AddChild(*tree.root, leaf("gamma", ""));
   ShellCommand& hinting = AddChild(*tree.root, leaf("hint", "offers hints"));
-  hinting.argumentCompletion = [](ShellCommand&, const std::vector<std::string>&, std::string_view) {
+  hinting.argumentCompletion = [](ShellCommand&, const std::vector<std::string>&,
+                                  std::string_view) {
     return CompletionAnswer{{"_activeHelp_ type a name", "value\tthe value"}, kDirectiveNoSpace};
   };
   FinishTree(*tree.root);
@@ -222,7 +253,8 @@ TEST(CompletionOutput, DescriptionsVariables) {
       {{{"MY_TOOL_COMPLETION_DESCRIPTIONS", "0"}}, without},
       {{{"MY_TOOL_COMPLETION_DESCRIPTIONS", "no"}}, withDescriptions},
       {{{"CLISHELL_COMPLETION_DESCRIPTIONS", "F"}}, without},
-      {{{"MY_TOOL_COMPLETION_DESCRIPTIONS", ""}, {"CLISHELL_COMPLETION_DESCRIPTIONS", "FALSE"}}, without},
+      {{{"MY_TOOL_COMPLETION_DESCRIPTIONS", ""}, {"CLISHELL_COMPLETION_DESCRIPTIONS", "FALSE"}},
+       without},
       {{{"MY_TOOL_COMPLETION_DESCRIPTIONS", "true"}, {"CLISHELL_COMPLETION_DESCRIPTIONS", "0"}},
        withDescriptions},
   };
@@ -363,8 +395,9 @@ TEST(CompletionCommand, ExtraWordAfterShellName) {
   auto run = RunLine(*tree->root, {"completion", "bash", "foo"});
   ASSERT_TRUE(run.error);
   EXPECT_EQ(run.error->message(), R"(unknown command "foo" for "keyvane completion bash")");
-  EXPECT_TRUE(run.err.starts_with("Error: unknown command \"foo\" for \"keyvane completion bash\"\n"
-                                  "Usage:\n  keyvane completion bash\n"));
+  EXPECT_TRUE(
+      run.err.starts_with("Error: unknown command \"foo\" for \"keyvane completion bash\"\n"
+                          "Usage:\n  keyvane completion bash\n"));
   EXPECT_EQ(run.out, "");
 }
 
@@ -373,7 +406,8 @@ TEST(CompletionScripts, PrintedForTheRootWithTheRequestName) {
     SCOPED_TRACE(shellName);
     auto tree = NewCertloomTree();
     std::string plain = RunLine(*tree->root, {"completion", shellName}).out;
-    std::string noDesc = RunLine(*NewCertloomTree()->root, {"completion", shellName, "--no-descriptions"}).out;
+    std::string noDesc =
+        RunLine(*NewCertloomTree()->root, {"completion", shellName, "--no-descriptions"}).out;
     EXPECT_NE(plain.find("certloom"), std::string::npos);
     EXPECT_NE(plain.find("__complete"), std::string::npos);
     EXPECT_EQ(plain.find("__completeNoDesc"), std::string::npos);

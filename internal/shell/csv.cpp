@@ -14,8 +14,8 @@ class Cursor {
   bool AtEnd() const { return at_ >= text_.size(); }
   char Peek() const { return text_[at_]; }
   bool AtLineEnd() const {
-    return !AtEnd() && (Peek() == '\n' || (Peek() == '\r' && at_ + 1 < text_.size() &&
-                                           text_[at_ + 1] == '\n'));
+    return !AtEnd() &&
+           (Peek() == '\n' || (Peek() == '\r' && at_ + 1 < text_.size() && text_[at_ + 1] == '\n'));
   }
   void Advance() {
     if (text_[at_] == '\n') {

@@ -146,8 +146,12 @@ TEST(Execution, FailuresInCheckOrder) {
       {false, {"get", "a", "b"}, "accepts 1 arg(s), received 2"},
       {false, {"set", "k"}, "accepts 2 arg(s), received 1"},
       {false, {"set-array"}, "accepts 1 arg(s), received 0"},
-      {false, {"set-array", "k"}, "at least one of the flags in the group [value-file value] is required"},
-      {false, {"set-map", "k"}, "at least one of the flags in the group [value-file value] is required"},
+      {false,
+       {"set-array", "k"},
+       "at least one of the flags in the group [value-file value] is required"},
+      {false,
+       {"set-map", "k"},
+       "at least one of the flags in the group [value-file value] is required"},
       {false, {"get", "--nope", "k"}, "unknown flag: --nope"},
       {false, {"get", "--nope=1", "k"}, "unknown flag: --nope"},
       {false, {"get", "-x", "k"}, "unknown shorthand flag: 'x' in -x"},
@@ -157,14 +161,27 @@ TEST(Execution, FailuresInCheckOrder) {
       {false, {"set-array", "k", "--value"}, "flag needs an argument: --value"},
       {false, {"set-array", "k", "-v"}, "flag needs an argument: 'v' in -v"},
       {false, {"set-array", "k", "-hv"}, "flag needs an argument: 'v' in -v"},
-      {false, {"get", "--help=maybe"}, "invalid argument \"maybe\" for \"-h, --help\" flag: parsing \"maybe\": invalid syntax"},
-      {false, {"set-map", "k", "-v", "foo"}, "invalid argument \"foo\" for \"-v, --value\" flag: foo must be formatted as key=value"},
-      {false, {"set-map", "k", "-v", "a=1,b,c=2"}, "invalid argument \"a=1,b,c=2\" for \"-v, --value\" flag: b must be formatted as key=value"},
+      {false,
+       {"get", "--help=maybe"},
+       "invalid argument \"maybe\" for \"-h, --help\" flag: parsing \"maybe\": invalid syntax"},
+      {false,
+       {"set-map", "k", "-v", "foo"},
+       "invalid argument \"foo\" for \"-v, --value\" flag: foo must be formatted as key=value"},
+      {false,
+       {"set-map", "k", "-v", "a=1,b,c=2"},
+       "invalid argument \"a=1,b,c=2\" for \"-v, --value\" flag: b must be formatted as key=value"},
       {false, {"get", "--nope", "--help"}, "unknown flag: --nope"},
-      {true, {"generate", "client-cert"}, "required flag(s) \"ca\", \"ca-key\", \"common-name\", \"name\" not set"},
+      {true,
+       {"generate", "client-cert"},
+       "required flag(s) \"ca\", \"ca-key\", \"common-name\", \"name\" not set"},
       {true, {"generate", "ca", "--common-name", "X"}, "required flag(s) \"name\" not set"},
-      {true, {"generate", "server-cert", "--name", "s", "--ca", "c", "--ca-key", "k", "--common-name", "n"}, "at least one of the flags in the group [ips dns-names] is required"},
-      {true, {"generate", "server-cert", "--ips", "1"}, "required flag(s) \"ca\", \"ca-key\", \"common-name\", \"name\" not set"},
+      {true,
+       {"generate", "server-cert", "--name", "s", "--ca", "c", "--ca-key", "k", "--common-name",
+        "n"},
+       "at least one of the flags in the group [ips dns-names] is required"},
+      {true,
+       {"generate", "server-cert", "--ips", "1"},
+       "required flag(s) \"ca\", \"ca-key\", \"common-name\", \"name\" not set"},
   };
   for (const Case& c : cases) {
     std::unique_ptr<fixtures::KeyvaneTree> keyvane;
@@ -224,8 +241,8 @@ TEST(Execution, GroupSatisfiedByEmptyValue) {
   EXPECT_FALSE(tree->arrayValue.has_value());
 
   auto certloom = NewCertloomTree();
-  auto leaf = RunLine(*certloom->root, {"generate", "client-cert", "--name=", "--ca", "", "--ca-key=",
-                                        "--common-name", "", "positional"});
+  auto leaf = RunLine(*certloom->root, {"generate", "client-cert", "--name=", "--ca", "",
+                                        "--ca-key=", "--common-name", "", "positional"});
   EXPECT_FALSE(leaf.error) << leaf.err;
   ASSERT_EQ(certloom->calls.size(), 1u);
   EXPECT_EQ(certloom->calls[0].args, Args{"positional"});
@@ -296,8 +313,9 @@ TEST(Execution, HelpCommandIsAppendedLastAndNotSuggested) {
   RunLine(*tree->root, {"get", "k"});
   ASSERT_NE(HelpCommandOf(*tree->root), nullptr);
   auto& children = tree->root->Children();
-  auto help = std::find_if(children.begin(), children.end(),
-                           [&](const auto& child) { return child.get() == HelpCommandOf(*tree->root); });
+  auto help = std::find_if(children.begin(), children.end(), [&](const auto& child) {
+    return child.get() == HelpCommandOf(*tree->root);
+  });
   ASSERT_NE(help, children.end());
   // Only the built-in completion commands may follow it.
   for (auto after = help + 1; after != children.end(); ++after) {

@@ -122,8 +122,8 @@ CompletionAnswer completeHelp(ShellCommand& help, const std::vector<std::string>
 
 std::string HelpText(const ShellCommand& command, const Visibility& visibility) {
   std::string text;
-  std::string heading =
-      trimRight(command.longDescription.empty() ? command.shortDescription : command.longDescription);
+  std::string heading = trimRight(command.longDescription.empty() ? command.shortDescription
+                                                                  : command.longDescription);
   if (!heading.empty()) text += heading + "\n\n";
   bool seesChildren = !VisibleChildren(command, visibility).empty();
   if (command.Runnable() || seesChildren) text += UsageText(command, visibility);

@@ -27,11 +27,12 @@ constexpr std::string_view kKeyvaneCommands = R"(Available Commands:
 TEST(HelpText, KeyvaneRoot) {
   auto tree = NewKeyvaneTree();
   auto run = RunLine(*tree->root, {"--help"});
-  EXPECT_EQ(run.out, "Interact with the Varnhold secrets service\n\n"
-                     "Usage:\n  keyvane [command]\n\n" +
-                         std::string(kKeyvaneCommands) +
-                         "\nFlags:\n  -h, --help   help for keyvane\n\n"
-                         "Use \"keyvane [command] --help\" for more information about a command.\n");
+  EXPECT_EQ(run.out,
+            "Interact with the Varnhold secrets service\n\n"
+            "Usage:\n  keyvane [command]\n\n" +
+                std::string(kKeyvaneCommands) +
+                "\nFlags:\n  -h, --help   help for keyvane\n\n"
+                "Use \"keyvane [command] --help\" for more information about a command.\n");
   EXPECT_EQ(run.err, "");
   EXPECT_FALSE(run.error);
 }
@@ -148,8 +149,9 @@ TEST(HelpCommand, CompletesCommandNames) {
   ShellCommand& help = *HelpCommandOf(*tree->root);
   ASSERT_TRUE(help.argumentCompletion);
   CompletionAnswer names = help.argumentCompletion(help, {}, "ge");
-  EXPECT_EQ(names.candidates, (std::vector<std::string>{"get\tget [key]", "get-array\tget-array [key]",
-                                                         "get-map\tget-map [key]"}));
+  EXPECT_EQ(names.candidates,
+            (std::vector<std::string>{"get\tget [key]", "get-array\tget-array [key]",
+                                      "get-map\tget-map [key]"}));
   EXPECT_EQ(names.directive, 4u);
   EXPECT_EQ(help.argumentCompletion(help, {}, "h").candidates,
             std::vector<std::string>{"help\tHelp about any command"});
@@ -162,8 +164,9 @@ TEST(HelpCommand, CompletesCommandNames) {
   RunLine(*certloom->root, {});
   ShellCommand& certloomHelp = *HelpCommandOf(*certloom->root);
   EXPECT_EQ(certloomHelp.argumentCompletion(certloomHelp, {"generate"}, "c").candidates,
-            (std::vector<std::string>{"ca\tGenerate a Certificate Authority",
-                                      "client-cert\tGenerate a leaf client certificate and private key"}));
+            (std::vector<std::string>{
+                "ca\tGenerate a Certificate Authority",
+                "client-cert\tGenerate a leaf client certificate and private key"}));
 }
 
 TEST(OptionTable, ValueNamesLineBreaksAndDefaults) {
@@ -177,8 +180,8 @@ TEST(OptionTable, ValueNamesLineBreaksAndDefaults) {
   DefineString(LocalOptions(command), "quoted", "", quoted, "a\"b", "two lines\nof usage");
   DefineBool(LocalOptions(command), "on", "", on, true, "starts on");
   DefineBool(LocalOptions(command), "flag", "", flag, false, "a flag");
-  DefineStringArray(LocalOptions(command), "list", "", list,
-                    std::vector<std::string>{"a,b", "c"}, "a list");
+  DefineStringArray(LocalOptions(command), "list", "", list, std::vector<std::string>{"a,b", "c"},
+                    "a list");
   DefineStringMap(LocalOptions(command), "map", "", map,
                   std::map<std::string, std::string>{{"z", "1"}, {"a", "x y"}}, "a map");
   command.action = [](RunContext&, const std::vector<std::string>&) -> base::Result<void> {

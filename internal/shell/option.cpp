@@ -108,10 +108,14 @@ base::Result<bool> ParseBool(std::string_view text) {
 
 std::string_view KindName(ValueKind kind) {
   switch (kind) {
-    case ValueKind::String: return "string";
-    case ValueKind::Bool: return "bool";
-    case ValueKind::StringArray: return "stringArray";
-    case ValueKind::StringToString: return "stringToString";
+    case ValueKind::String:
+      return "string";
+    case ValueKind::Bool:
+      return "bool";
+    case ValueKind::StringArray:
+      return "stringArray";
+    case ValueKind::StringToString:
+      return "stringToString";
   }
   return "";
 }
@@ -148,10 +152,14 @@ base::Result<void> ShellOption::Set(std::string_view text) {
 
 std::string ShellOption::ValueText() const {
   switch (kind) {
-    case ValueKind::String: return *std::get<std::string*>(value);
-    case ValueKind::Bool: return *std::get<bool*>(value) ? "true" : "false";
-    case ValueKind::StringArray: return listText(*std::get<StringList*>(value));
-    case ValueKind::StringToString: return mapText(*std::get<StringMap*>(value));
+    case ValueKind::String:
+      return *std::get<std::string*>(value);
+    case ValueKind::Bool:
+      return *std::get<bool*>(value) ? "true" : "false";
+    case ValueKind::StringArray:
+      return listText(*std::get<StringList*>(value));
+    case ValueKind::StringToString:
+      return mapText(*std::get<StringMap*>(value));
   }
   return "";
 }

@@ -9,10 +9,14 @@ namespace {
 
 bool hasNoDefault(const ShellOption& option) {
   switch (option.kind) {
-    case ValueKind::String: return option.defaultText.empty();
-    case ValueKind::Bool: return option.defaultText == "false";
-    case ValueKind::StringArray: return option.defaultText == "[]";
-    case ValueKind::StringToString: return false;
+    case ValueKind::String:
+      return option.defaultText.empty();
+    case ValueKind::Bool:
+      return option.defaultText == "false";
+    case ValueKind::StringArray:
+      return option.defaultText == "[]";
+    case ValueKind::StringToString:
+      return false;
   }
   return false;
 }
@@ -25,9 +29,12 @@ std::string defaultNote(const ShellOption& option) {
 std::string noValueNote(const ShellOption& option) {
   if (option.noValueDefault.empty()) return "";
   switch (option.kind) {
-    case ValueKind::String: return "[=\"" + option.noValueDefault + "\"]";
-    case ValueKind::Bool: return option.noValueDefault == "true" ? "" : "[=" + option.noValueDefault + "]";
-    default: return "[=" + option.noValueDefault + "]";
+    case ValueKind::String:
+      return "[=\"" + option.noValueDefault + "\"]";
+    case ValueKind::Bool:
+      return option.noValueDefault == "true" ? "" : "[=" + option.noValueDefault + "]";
+    default:
+      return "[=" + option.noValueDefault + "]";
   }
 }
 

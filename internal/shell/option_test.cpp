@@ -48,8 +48,8 @@ TEST(ArrayOption, FirstOccurrenceReplacesDefault) {
   std::string kept;
   StringList list;
   OptionSet set;
-  ShellOption& option = DefineStringArray(set, "list", "", list,
-                                          std::vector<std::string>{"d1", "d2"}, "");
+  ShellOption& option =
+      DefineStringArray(set, "list", "", list, std::vector<std::string>{"d1", "d2"}, "");
   EXPECT_EQ(option.defaultText, "[d1,d2]");
   ASSERT_TRUE(option.Set("a"));
   ASSERT_TRUE(option.Set("b"));
@@ -105,14 +105,15 @@ TEST(MapOption, RejectedValues) {
       {"a=\"1,b=2", "parse error on line 1, column 3: bare \" in non-quoted-field"},
       {"\"a=1,b=2", "parse error on line 1, column 9: extraneous or missing \" in quoted-field"},
       {"\"a=1\"x,b=2", "parse error on line 1, column 5: extraneous or missing \" in quoted-field"},
-      {"a=1,\"b=2\nc=3\n", "parse error on line 3, column 1: extraneous or missing \" in quoted-field"},
+      {"a=1,\"b=2\nc=3\n",
+       "parse error on line 3, column 1: extraneous or missing \" in quoted-field"},
   };
   for (const Case& c : cases) {
     auto tree = NewKeyvaneTree();
     auto run = RunLine(*tree->root, {"set-map", "k", "--value", c.value});
     ASSERT_TRUE(run.error) << c.value;
-    EXPECT_EQ(run.error->message(), "invalid argument " + base::Quote(c.value) +
-                                        " for \"-v, --value\" flag: " + c.cause);
+    EXPECT_EQ(run.error->message(),
+              "invalid argument " + base::Quote(c.value) + " for \"-v, --value\" flag: " + c.cause);
     EXPECT_FALSE(tree->mapValue.has_value());
   }
 }
@@ -170,7 +171,9 @@ TEST(Definition, ProgrammingErrorsStop) {
   EXPECT_EQ(message([&] { DefineString(LocalOptions(command), "other", "v", c, "", ""); }),
             "unable to redefine 'v' shorthand in \"set-map\" flagset: it's already used for "
             "\"value\" flag");
-  EXPECT_EQ(message([&] { RequireOneOf(command, {"value", "missing"}); }),
+  EXPECT_EQ(message([&] {
+              RequireOneOf(command, {"value", "missing"});
+            }),
             "Failed to find flag \"missing\" and mark it as being in a one-required flag group");
   EXPECT_EQ(message([&] { MarkRequired(LocalOptions(command), "missing"); }),
             "no such flag -missing");

@@ -18,7 +18,8 @@ bool takesNoValue(const ShellOption* option) {
 // "--name" or "-x" without "=" whose option is unknown or needs a value.
 bool takesValue(const std::string& word, const OptionSet& options) {
   if (word.find('=') != std::string::npos) return false;
-  if (word.starts_with("--")) return !takesNoValue(options.Lookup(std::string_view(word).substr(2)));
+  if (word.starts_with("--"))
+    return !takesNoValue(options.Lookup(std::string_view(word).substr(2)));
   if (word.size() == 2 && word[0] == '-') return !takesNoValue(options.LookupShorthand(word[1]));
   return false;
 }

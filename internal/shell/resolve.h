@@ -12,11 +12,11 @@
 namespace shell {
 
 struct Resolution {
-  ShellCommand* command = nullptr;  // the chosen command, or where resolution stopped
-  std::vector<ShellCommand*> path;  // from the root to `command`
+  ShellCommand* command = nullptr;    // the chosen command, or where resolution stopped
+  std::vector<ShellCommand*> path;    // from the root to `command`
   std::vector<std::string> calledAs;  // per entry of `path`: the word that named it
-  std::vector<std::string> rest;    // the words left for the command's own parsing
-  std::optional<base::Error> error; // "unknown command ..." at the root
+  std::vector<std::string> rest;      // the words left for the command's own parsing
+  std::optional<base::Error> error;   // "unknown command ..." at the root
 
   /// The name or alias the chosen command was called by.
   const std::string& CalledAs() const { return calledAs.back(); }

@@ -112,8 +112,8 @@ std::unique_ptr<CertloomTree> NewCertloomTree() {
   defineLeafOptions(*tree, server);
   DefineStringArray(LocalOptions(server), "ips", "", tree->ips, StringList::value_type{},
                     "IP Addresses that the cert will bind");
-  DefineStringArray(LocalOptions(server), "dns-names", "", tree->dnsNames,
-                    StringList::value_type{}, "DNS names that the cert will bind");
+  DefineStringArray(LocalOptions(server), "dns-names", "", tree->dnsNames, StringList::value_type{},
+                    "DNS names that the cert will bind");
   RequireOneOf(server, {"ips", "dns-names"});
   FinishTree(*tree->root);
   return tree;

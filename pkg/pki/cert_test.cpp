@@ -45,12 +45,15 @@ TEST(CertTest, ReaderTable) {
     std::string message;  // empty: accepted; else the message or its prefix
   } cases[] = {
       {"plain", pem, ""},
-      {"comment before, second block after", "issued by me\n" + pem + EncodePem("CERTIFICATE", "x"), ""},
+      {"comment before, second block after", "issued by me\n" + pem + EncodePem("CERTIFICATE", "x"),
+       ""},
       {"empty file", "", notPem},
       {"key block first", MarshalKeyToPEM(*NewKey()) + pem, notPem},
-      {"empty body", "-----BEGIN CERTIFICATE-----\n-----END CERTIFICATE-----\n", "malformed certificate"},
+      {"empty body", "-----BEGIN CERTIFICATE-----\n-----END CERTIFICATE-----\n",
+       "malformed certificate"},
       {"not DER", EncodePem("CERTIFICATE", "hello"), "malformed certificate"},
-      {"trailing data", EncodePem("CERTIFICATE", der + "\x05"), "malformed certificate: trailing data"},
+      {"trailing data", EncodePem("CERTIFICATE", der + "\x05"),
+       "malformed certificate: trailing data"},
       {"P-256 by its parameters", EncodePem("CERTIFICATE", selfSignedDer(true)),
        "malformed certificate: unsupported elliptic curve"},
   };

@@ -99,7 +99,9 @@ int CurveOf(const EVP_PKEY& key) {
 
 EvpPkeyPtr NewKey() {
   EvpPkeyPtr key(EVP_EC_gen("P-256"));
-  if (!key) throw base::Stop(base::Error::Wrap("Generating key: %w", OpensslError("EC key generation failed")));
+  if (!key)
+    throw base::Stop(
+        base::Error::Wrap("Generating key: %w", OpensslError("EC key generation failed")));
   return key;
 }
 
@@ -109,10 +111,11 @@ std::string MarshalKeyToPEM(const EVP_PKEY& key) {
   unsigned char* der = nullptr;
   int length = info ? i2d_PKCS8_PRIV_KEY_INFO(info.get(), &der) : -1;
   if (length <= 0) {
-    throw base::Stop(base::Error::Wrap("Encoding key: %w", OpensslError("PKCS #8 encoding failed")));
+    throw base::Stop(
+        base::Error::Wrap("Encoding key: %w", OpensslError("PKCS #8 encoding failed")));
   }
-  std::string pem = EncodePem(kLabel, std::string_view(reinterpret_cast<char*>(der),
-                                                       static_cast<std::size_t>(length)));
+  std::string pem = EncodePem(
+      kLabel, std::string_view(reinterpret_cast<char*>(der), static_cast<std::size_t>(length)));
   OPENSSL_clear_free(der, static_cast<std::size_t>(length));
   return pem;
 }
@@ -134,7 +137,8 @@ base::Result<EvpPkeyPtr> ParseKeyFromPem(std::string_view pem) {
   OPENSSL_cleanse(block->bytes.data(), block->bytes.size());
   if (!key) return key;
   if (EVP_PKEY_get_base_id(key->get()) != EVP_PKEY_EC) return base::Fail("key was not ecdsa");
-  if (!OnNamedNistCurve(**key)) return base::Fail("malformed PKCS #8 private key: unsupported elliptic curve");
+  if (!OnNamedNistCurve(**key))
+    return base::Fail("malformed PKCS #8 private key: unsupported elliptic curve");
   return key;
 }
 

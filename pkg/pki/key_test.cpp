@@ -24,7 +24,8 @@ std::string unhex(std::string_view hex) {
 }
 
 // PKCS #8 for P-256 up to the private scalar, and between the scalar and the point.
-const std::string kHead = unhex("308187020100301306072a8648ce3d020106082a8648ce3d030107046d306b0201010420");
+const std::string kHead =
+    unhex("308187020100301306072a8648ce3d020106082a8648ce3d030107046d306b0201010420");
 const std::string kMiddle = unhex("a14403420004");
 
 std::string pkcs8Pem(EVP_PKEY* key) {
@@ -79,8 +80,9 @@ TEST(KeyTest, KeyFileHasTheExactPkcs8FormAndReadsBack) {
 TEST(KeyTest, SmallScalarIsPaddedToTheCurveSize) {
   // Private scalar 1; its public point is the generator of P-256.
   std::string der = kHead + std::string(31, '\0') + "\x01" + kMiddle +
-                    unhex("6b17d1f2e12c4247f8bce6e563a440f277037d812deb33a0f4a13945d898c296"
-                          "4fe342e2fe1a7f9b8ee7eb4a7c0f9e162bce33576b315ececbb6406837bf51f5");
+                    unhex(
+                        "6b17d1f2e12c4247f8bce6e563a440f277037d812deb33a0f4a13945d898c296"
+                        "4fe342e2fe1a7f9b8ee7eb4a7c0f9e162bce33576b315ececbb6406837bf51f5");
   testsupport::TempDir dir;
   testsupport::WriteFile(dir.path() / "one.key", EncodePem("PRIVATE KEY", der));
   auto key = ParseKeyFromFile((dir.path() / "one.key").string());
@@ -106,7 +108,8 @@ TEST(KeyTest, ReaderAcceptsTheNistCurvesOnly) {
   } cases[] = {
       {"P-224", generatedKeyPem("EC", "P-224"), ""},
       {"P-384", generatedKeyPem("EC", "P-384"), ""},
-      {"P-521", "# a comment\n" + generatedKeyPem("EC", "P-521") + generatedKeyPem("RSA", nullptr), ""},
+      {"P-521", "# a comment\n" + generatedKeyPem("EC", "P-521") + generatedKeyPem("RSA", nullptr),
+       ""},
       {"RSA", generatedKeyPem("RSA", nullptr), "key was not ecdsa"},
       {"Ed25519", generatedKeyPem("ED25519", nullptr), "key was not ecdsa"},
       {"X25519", generatedKeyPem("X25519", nullptr), "key was not ecdsa"},
@@ -115,12 +118,14 @@ TEST(KeyTest, ReaderAcceptsTheNistCurvesOnly) {
        "malformed PKCS #8 private key: unsupported elliptic curve"},
       {"empty body", "-----BEGIN PRIVATE KEY-----\n-----END PRIVATE KEY-----\n",
        "malformed PKCS #8 private key"},
-      {"trailing data", EncodePem("PRIVATE KEY", FirstPemBlock(MarshalKeyToPEM(*NewKey()))->bytes + "x"),
+      {"trailing data",
+       EncodePem("PRIVATE KEY", FirstPemBlock(MarshalKeyToPEM(*NewKey()))->bytes + "x"),
        "malformed PKCS #8 private key: trailing data"},
       {"empty file", "", "file was not PEM or first block wasn't PRIVATE KEY"},
       {"text only", "no key here\n", "file was not PEM or first block wasn't PRIVATE KEY"},
       {"SEC 1 block first",
-       "-----BEGIN EC PRIVATE KEY-----\nQUJD\n-----END EC PRIVATE KEY-----\n" + MarshalKeyToPEM(*NewKey()),
+       "-----BEGIN EC PRIVATE KEY-----\nQUJD\n-----END EC PRIVATE KEY-----\n" +
+           MarshalKeyToPEM(*NewKey()),
        "file was not PEM or first block wasn't PRIVATE KEY"},
       {"certificate label", "-----BEGIN CERTIFICATE-----\nQUJD\n-----END CERTIFICATE-----\n",
        "file was not PEM or first block wasn't PRIVATE KEY"},

@@ -21,8 +21,8 @@ struct Line {
 Line splitLine(std::string_view data) {
   std::size_t feed = data.find('\n');
   std::size_t end = feed == std::string_view::npos ? data.size() : feed;
-  std::string_view rest = feed == std::string_view::npos ? data.substr(data.size())
-                                                         : data.substr(feed + 1);
+  std::string_view rest =
+      feed == std::string_view::npos ? data.substr(data.size()) : data.substr(feed + 1);
   if (feed != std::string_view::npos && end > 0 && data[end - 1] == '\r') --end;
   std::string_view text = data.substr(0, end);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);

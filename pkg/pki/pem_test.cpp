@@ -19,12 +19,11 @@ struct Case {
 const std::vector<Case> kFirstBlockCases = {
     {"plain", "-----BEGIN X-----\nQUJD\n-----END X-----\n", "X", "ABC"},
     {"no final line feed", "-----BEGIN X-----\nQUJD\n-----END X-----", "X", "ABC"},
-    {"text before is skipped", "comment: yes\nsome text\n-----BEGIN X-----\nQUJD\n-----END X-----\n",
-     "X", "ABC"},
+    {"text before is skipped",
+     "comment: yes\nsome text\n-----BEGIN X-----\nQUJD\n-----END X-----\n", "X", "ABC"},
     {"begin line must start a line", "xx-----BEGIN X-----\nQUJD\n-----END X-----\n", std::nullopt,
      ""},
-    {"carriage returns", "-----BEGIN X-----\r\nQUJD\r\nRUY=\r\n-----END X-----\r\n", "X",
-     "ABCEF"},
+    {"carriage returns", "-----BEGIN X-----\r\nQUJD\r\nRUY=\r\n-----END X-----\r\n", "X", "ABCEF"},
     {"spaces and tabs in the base64", "-----BEGIN X-----\n Q U\tJD \n\tRQ==\n-----END X-----\n",
      "X", "ABCE"},
     {"trailing blanks on begin and end lines", "-----BEGIN X----- \t\nQUJD\n-----END X-----  \n",
@@ -36,8 +35,9 @@ const std::vector<Case> kFirstBlockCases = {
     {"empty body after headers", "-----BEGIN X-----\nk: v\n-----END X-----\n", "X", "", true},
     {"label with spaces", "-----BEGIN PRIVATE KEY-----\nQUJD\n-----END PRIVATE KEY-----\n",
      "PRIVATE KEY", "ABC"},
-    {"first of two blocks", "-----BEGIN A-----\nQUJD\n-----END A-----\n-----BEGIN B-----\nRA==\n-----END B-----\n",
-     "A", "ABC"},
+    {"first of two blocks",
+     "-----BEGIN A-----\nQUJD\n-----END A-----\n-----BEGIN B-----\nRA==\n-----END B-----\n", "A",
+     "ABC"},
     {"begin line without closing dashes is passed over",
      "-----BEGIN A----\nQUJD\n-----END A-----\n-----BEGIN B-----\nRA==\n-----END B-----\n", "B",
      "D"},
@@ -121,7 +121,8 @@ TEST(EncodePemTest, LinesOf64AndRoundTrip) {
 }
 
 TEST(EncodePemTest, KnownText) {
-  EXPECT_EQ(EncodePem("CERTIFICATE", "AB"), "-----BEGIN CERTIFICATE-----\nQUI=\n-----END CERTIFICATE-----\n");
+  EXPECT_EQ(EncodePem("CERTIFICATE", "AB"),
+            "-----BEGIN CERTIFICATE-----\nQUI=\n-----END CERTIFICATE-----\n");
   EXPECT_EQ(EncodePem("X", "\xff\xfe\xfd\xfc"), "-----BEGIN X-----\n//79/A==\n-----END X-----\n");
 }
 

@@ -11,15 +11,15 @@
 namespace secretsclient {
 
 struct Address {
-  std::string text;        // the address as given or as resolved
-  std::string redacted;    // `text` with any password shown as "***"
-  std::string referer;     // `text` without user information
-  std::string scheme;      // lower case
-  std::string host;        // a name, or an IP address without brackets
+  std::string text;      // the address as given or as resolved
+  std::string redacted;  // `text` with any password shown as "***"
+  std::string referer;   // `text` without user information
+  std::string scheme;    // lower case
+  std::string host;      // a name, or an IP address without brackets
   bool hostIsIp = false;
-  std::string port;        // digits; "443" when the address gives none
-  std::string hostHeader;  // host and port as written in the address
-  std::string target;      // the path (or "/") and the query, never the fragment
+  std::string port;                     // digits; "443" when the address gives none
+  std::string hostHeader;               // host and port as written in the address
+  std::string target;                   // the path (or "/") and the query, never the fragment
   std::optional<std::string> userInfo;  // "user:password", decoded
 };
 

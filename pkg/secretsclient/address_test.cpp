@@ -9,7 +9,7 @@ namespace {
 
 struct Resolution {
   std::string location;
-  std::string text;    // the resolved address, or the error
+  std::string text;  // the resolved address, or the error
   std::string host;
   std::string target;
 };

@@ -11,9 +11,12 @@ constexpr char kNotSucceeded[] = "request did not succeed";
 
 class client final : public Client {
  public:
-  client(std::string base, std::unique_ptr<HttpClient> h) : base_(std::move(base)), h_(std::move(h)) {}
+  client(std::string base, std::unique_ptr<HttpClient> h)
+      : base_(std::move(base)), h_(std::move(h)) {}
 
-  base::Result<void> Delete(std::string_view key) override { return send("DELETE", key, std::nullopt); }
+  base::Result<void> Delete(std::string_view key) override {
+    return send("DELETE", key, std::nullopt);
+  }
 
   base::Result<std::string> GetString(std::string_view key) override { return get(key); }
 
@@ -75,8 +78,7 @@ class client final : public Client {
 }  // namespace
 
 base::Result<std::unique_ptr<Client>> New(std::string_view base, const std::string& caFile,
-                                          const std::string& certFile,
-                                          const std::string& keyFile) {
+                                          const std::string& certFile, const std::string& keyFile) {
   auto h = newMTLSClient(caFile, certFile, keyFile);
   RETURN_IF_ERROR(h);
   return std::make_unique<client>(std::string(base), std::move(*h));

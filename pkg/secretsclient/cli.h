@@ -34,8 +34,7 @@ class Client {
 /// certificate and client key file paths, with a time limit of 10 seconds
 /// per request. Sends nothing.
 base::Result<std::unique_ptr<Client>> New(std::string_view base, const std::string& caFile,
-                                          const std::string& certFile,
-                                          const std::string& keyFile);
+                                          const std::string& certFile, const std::string& keyFile);
 
 /// As New above, with `timeLimit` per request in place of 10 seconds.
 base::Result<std::unique_ptr<Client>> New(std::string_view base, const std::string& caFile,

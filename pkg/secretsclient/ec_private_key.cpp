@@ -58,8 +58,8 @@ EvpPkeyPtr fromParts(int curve, const EcPrivateKey& parts) {
   ParamBuildPtr build(OSSL_PARAM_BLD_new());
   if (!scalar || !build ||
       !BN_bin2bn(parts.scalar.data(), static_cast<int>(parts.scalar.size()), scalar.get()) ||
-      OSSL_PARAM_BLD_push_utf8_string(build.get(), OSSL_PKEY_PARAM_GROUP_NAME,
-                                      OBJ_nid2sn(curve), 0) != 1 ||
+      OSSL_PARAM_BLD_push_utf8_string(build.get(), OSSL_PKEY_PARAM_GROUP_NAME, OBJ_nid2sn(curve),
+                                      0) != 1 ||
       OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_PRIV_KEY, scalar.get()) != 1 ||
       OSSL_PARAM_BLD_push_octet_string(build.get(), OSSL_PKEY_PARAM_PUB_KEY, parts.point.data(),
                                        parts.point.size()) != 1) {

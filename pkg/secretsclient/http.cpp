@@ -7,7 +7,6 @@
 #include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
-
 #include <functional>
 #include <map>
 #include <vector>
@@ -282,7 +281,9 @@ class HttpClient::Impl {
     RETURN_IF_ERROR(prepareConnection(ssl, address.host, address.hostIsIp));
     ec = run(
         deadline,
-        [&](auto done) { connection->stream.async_handshake(asio::ssl::stream_base::client, done); },
+        [&](auto done) {
+          connection->stream.async_handshake(asio::ssl::stream_base::client, done);
+        },
         [&] { connection->close(); });
     if (ec == asio::error::timed_out) return base::Fail(kHeaderTimeout);
     if (ec) return base::Fail(handshakeFailure(ssl, ec.message()));
@@ -378,7 +379,8 @@ base::Result<std::unique_ptr<HttpClient>> newMTLSClient(const std::string& caFil
   auto pool = loadCaPool(caFile);
   RETURN_IF_ERROR(pool);
   auto pair = loadClientKeyPair(certFile, keyFile);
-  if (!pair) return base::Fail(base::Error::Wrap("could not load client cert/key: %w", pair.error()));
+  if (!pair)
+    return base::Fail(base::Error::Wrap("could not load client cert/key: %w", pair.error()));
   auto tls = makeClientContext(std::move(*pool), std::move(*pair));
   RETURN_IF_ERROR(tls);
   return std::make_unique<HttpClient>(std::move(*tls), timeLimit);
@@ -391,9 +393,8 @@ base::Result<ReadResponse> readResponseBytes(std::string_view bytes) {
   parser.eager(true);
   ErrorCode ec;
   auto failure = [&] {
-    return base::Fail(parser.is_header_done()
-                          ? bodyFailure(ec, parser.get().body().failure)
-                          : "reading response headers: " + ec.message());
+    return base::Fail(parser.is_header_done() ? bodyFailure(ec, parser.get().body().failure)
+                                              : "reading response headers: " + ec.message());
   };
   while (!bytes.empty() && !parser.is_done()) {
     std::size_t used = parser.put(asio::buffer(bytes.data(), bytes.size()), ec);

@@ -118,16 +118,20 @@ TEST_F(Transport, EachOperationSendsItsWireForm) {
        "v\xff"},
       {"PutString empty", [](Client& c) { return c.PutString("k", "").has_value(); }, "PUT", ""},
       {"PutStringArr",
-       [](Client& c) { return c.PutStringArr("k", std::vector<std::string>{"a<b", "x&y", "\xff"}).has_value(); },
+       [](Client& c) {
+         return c.PutStringArr("k", std::vector<std::string>{"a<b", "x&y", "\xff"}).has_value();
+       },
        "PUT", "[\"a\\u003cb\",\"x\\u0026y\",\"\uFFFD\"]"},
-      {"PutStringArr absent", [](Client& c) { return c.PutStringArr("k", std::nullopt).has_value(); },
-       "PUT", "null"},
+      {"PutStringArr absent",
+       [](Client& c) { return c.PutStringArr("k", std::nullopt).has_value(); }, "PUT", "null"},
       {"PutStringArr empty",
        [](Client& c) { return c.PutStringArr("k", std::vector<std::string>{}).has_value(); }, "PUT",
        "[]"},
       {"PutStringMap",
        [](Client& c) {
-         return c.PutStringMap("k", std::map<std::string, std::string>{{"b", "1"}, {"a", "2"}, {"B", "3"}})
+         return c
+             .PutStringMap("k",
+                           std::map<std::string, std::string>{{"b", "1"}, {"a", "2"}, {"B", "3"}})
              .has_value();
        },
        "PUT", R"({"B":"3","a":"2","b":"1"})"},
@@ -193,7 +197,8 @@ TEST_F(Transport, ExchangeFailuresNameMethodAndAddress) {
       {"/relative", "Delete \"/relative?key=aw\": unsupported protocol scheme \"\""},
       {"https:///p", "Delete \"https:///p?key=aw\": no host in request URL"},
       {"https://127.0.0.1:1", "Delete \"https://127.0.0.1:1?key=aw\": connect to 127.0.0.1:1: "},
-      {"https://127.0.0.1:99999", "Delete \"https://127.0.0.1:99999?key=aw\": invalid port \"99999\""},
+      {"https://127.0.0.1:99999",
+       "Delete \"https://127.0.0.1:99999?key=aw\": invalid port \"99999\""},
       {"https://h/%zz", "parse \"https://h/%zz?key=aw\": invalid URL syntax"},
       {"https://h:port/", "parse \"https://h:port/?key=aw\": invalid port or path after host"},
       {"https://h/\"\n", "parse \"https://h/\\\"\\n?key=aw\": "},
@@ -292,7 +297,8 @@ TEST_F(Transport, TenRequestsAtMost) {
 TEST_F(Transport, LocationThatDoesNotParseOrIsMissing) {
   auto bad = answerAll(testing::reply(301, "", "Location: https://h/%zz\r\n"));
   auto message = getFailure(bad->base());
-  EXPECT_TRUE(message.starts_with(prefix(*bad) + "failed to parse Location header \"https://h/%zz\": "))
+  EXPECT_TRUE(
+      message.starts_with(prefix(*bad) + "failed to parse Location header \"https://h/%zz\": "))
       << message;
   auto missing = answerAll(testing::reply(302));
   EXPECT_EQ(getFailure(missing->base()), "request did not succeed");
@@ -301,7 +307,8 @@ TEST_F(Transport, LocationThatDoesNotParseOrIsMissing) {
 // A Location whose resolution has no host is reported as it resolved, not
 // as an address that reads as another host.
 TEST_F(Transport, LocationWithoutAHostIsNamedAsResolved) {
-  auto server = answerAll(testing::reply(302, "", "Location: https:.///evil.example:444/steal\r\n"));
+  auto server =
+      answerAll(testing::reply(302, "", "Location: https:.///evil.example:444/steal\r\n"));
   EXPECT_EQ(getFailure(server->base()),
             "Get \"https:/.//evil.example:444/steal\": no host in request URL");
 }
@@ -310,7 +317,8 @@ TEST_F(Transport, GzipBodiesAreDecompressed) {
   std::string value(100000, 'v');
   std::string packed = gzip(value);
   std::string twoMembers = gzip("ab") + gzip("cd");
-  std::string chunked = "HTTP/1.1 200 OK\r\nContent-Encoding: GZIP\r\nTransfer-Encoding: chunked\r\n\r\n";
+  std::string chunked =
+      "HTTP/1.1 200 OK\r\nContent-Encoding: GZIP\r\nTransfer-Encoding: chunked\r\n\r\n";
   for (std::size_t at = 0; at < packed.size(); at += 1000) {
     std::string piece = packed.substr(at, 1000);
     char size[16];
@@ -384,9 +392,8 @@ TEST_F(Transport, SlowHeadersAreCutOffAtTheTimeLimit) {
 // The limit covers the body too; it is long enough here for the handshake and
 // the headers to arrive within it.
 TEST_F(Transport, SlowBodyIsCutOffAtTheTimeLimit) {
-  auto server = answerAll(Reply{{{0ms, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcde"},
-                                 {60s, "fghij"}},
-                                false});
+  auto server = answerAll(
+      Reply{{{0ms, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcde"}, {60s, "fghij"}}, false});
   EXPECT_EQ(getFailure(server->base(), 1s),
             prefix(*server) + "client time limit exceeded while reading the body");
 }
@@ -445,7 +452,8 @@ TEST_F(TransportTls, ServerVerification) {
     auto server = answerAll(testing::reply(200), options);
     std::string base = server->base(c.host);
     auto message = getFailure(base);
-    EXPECT_TRUE(message.starts_with("Get \"" + base + "?key=aw\": tls: failed to verify certificate: "))
+    EXPECT_TRUE(
+        message.starts_with("Get \"" + base + "?key=aw\": tls: failed to verify certificate: "))
         << c.what << ": " << message;
     EXPECT_TRUE(server->requests().empty());
   }
@@ -561,10 +569,10 @@ TEST(HostMatching, SubjectAltNameRule) {
     const char* host;
     bool matches;
   } cases[] = {
-      {"exact.example", true},   {"EXACT.example.", true},  {"a.localhost", true},
-      {"localhost", true},      {"a.b.localhost", false},  {"a.b.example", true},
-      {"b.example", false},      {"xy.partial.example", false}, {"cn.example", false},
-      {"single", true},          {".localhost", false},
+      {"exact.example", true}, {"EXACT.example.", true},      {"a.localhost", true},
+      {"localhost", true},     {"a.b.localhost", false},      {"a.b.example", true},
+      {"b.example", false},    {"xy.partial.example", false}, {"cn.example", false},
+      {"single", true},        {".localhost", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(certificateNamesHost(cert.cert.get(), c.host), c.matches) << c.host;

@@ -1,10 +1,9 @@
-#include "pkg/secretsclient/json.h"
-
 #include <optional>
 #include <vector>
 
 #include "internal/base/ascii.h"
 #include "internal/base/quote.h"
+#include "pkg/secretsclient/json.h"
 
 namespace secretsclient {
 namespace {
@@ -14,13 +13,19 @@ constexpr std::size_t kMaxDepth = 10000;
 
 const char* kindOf(char c) {
   switch (c) {
-    case '"': return "a text";
+    case '"':
+      return "a text";
     case 't':
-    case 'f': return "a boolean";
-    case 'n': return "null";
-    case '[': return "an array";
-    case '{': return "an object";
-    default: return (c == '-' || (c >= '0' && c <= '9')) ? "a number" : nullptr;
+    case 'f':
+      return "a boolean";
+    case 'n':
+      return "null";
+    case '[':
+      return "an array";
+    case '{':
+      return "an object";
+    default:
+      return (c == '-' || (c >= '0' && c <= '9')) ? "a number" : nullptr;
   }
 }
 
@@ -206,10 +211,14 @@ class Reader {
 
   bool skipScalar(char c) {
     switch (c) {
-      case '"': return readString(nullptr);
-      case 't': return readLiteral("true");
-      case 'f': return readLiteral("false");
-      case 'n': return readLiteral("null");
+      case '"':
+        return readString(nullptr);
+      case 't':
+        return readLiteral("true");
+      case 'f':
+        return readLiteral("false");
+      case 'n':
+        return readLiteral("null");
       default:
         if (c == '-' || (c >= '0' && c <= '9')) return readNumber();
         return unexpected(" looking for beginning of value");
@@ -258,16 +267,35 @@ class Reader {
     char c = peek();
     char decoded;
     switch (c) {
-      case '"': decoded = '"'; break;
-      case '\\': decoded = '\\'; break;
-      case '/': decoded = '/'; break;
-      case 'b': decoded = '\b'; break;
-      case 'f': decoded = '\f'; break;
-      case 'n': decoded = '\n'; break;
-      case 'r': decoded = '\r'; break;
-      case 't': decoded = '\t'; break;
-      case 'u': advance(); return readUnicodeEscape(out);
-      default: return unexpected(" in string escape code");
+      case '"':
+        decoded = '"';
+        break;
+      case '\\':
+        decoded = '\\';
+        break;
+      case '/':
+        decoded = '/';
+        break;
+      case 'b':
+        decoded = '\b';
+        break;
+      case 'f':
+        decoded = '\f';
+        break;
+      case 'n':
+        decoded = '\n';
+        break;
+      case 'r':
+        decoded = '\r';
+        break;
+      case 't':
+        decoded = '\t';
+        break;
+      case 'u':
+        advance();
+        return readUnicodeEscape(out);
+      default:
+        return unexpected(" in string escape code");
     }
     advance();
     if (out) out->push_back(decoded);

@@ -23,7 +23,9 @@ TEST(JsonWrite, EscapesExactlyTheServiceSet) {
       {"\u2028\u2029", R"("\u2028\u2029")"},
       {"/\x7f\u00e9\u20ac\U0001F600", "\"/\x7f\u00e9\u20ac\U0001F600\""},
       // Invalid UTF-8: each bad byte, and each byte of an encoded surrogate, becomes U+FFFD.
-      {"a\xff" "b", "\"a\uFFFDb\""},
+      {"a\xff"
+       "b",
+       "\"a\uFFFDb\""},
       {"\xed\xa0\x80", "\"\uFFFD\uFFFD\uFFFD\""},
       {"\xe2\x82", "\"\uFFFD\uFFFD\""},
   };
@@ -79,17 +81,36 @@ TEST(JsonRead, ArraysForTheClient) {
 TEST(JsonRead, MapsForTheClient) {
   EXPECT_EQ(DecodeStringMap("null").value(), std::nullopt);
   EXPECT_EQ(DecodeStringMap("{}").value(), Map{});
-  EXPECT_EQ(DecodeStringMap(R"({"k":"1","K":null,"k":"2"})").value(),
-            (Map{{"k", "2"}, {"K", ""}}));
+  EXPECT_EQ(DecodeStringMap(R"({"k":"1","K":null,"k":"2"})").value(), (Map{{"k", "2"}, {"K", ""}}));
 }
 
 TEST(JsonRead, RefusesWhatIsNotJsonOfTheShape) {
   const char* arrays[] = {
-      "",         "  ",           "[1]",          R"(["a",true])", R"([["a"]])",
-      R"([{}])",  R"("a")",       "{}",           "1",             "[",
-      R"(["a",])", R"(["a"] x)",  "[] []",        R"(["a\q"])",    "[\"a\nb\"]",
-      R"(["\u12"])", "nul",       "nullx",        "[-]",           "[01]",
-      "[1.]",     "[1e]",         "\xef\xbb\xbf[]", R"(["a")",     "[\"a\\",
+      "",
+      "  ",
+      "[1]",
+      R"(["a",true])",
+      R"([["a"]])",
+      R"([{}])",
+      R"("a")",
+      "{}",
+      "1",
+      "[",
+      R"(["a",])",
+      R"(["a"] x)",
+      "[] []",
+      R"(["a\q"])",
+      "[\"a\nb\"]",
+      R"(["\u12"])",
+      "nul",
+      "nullx",
+      "[-]",
+      "[01]",
+      "[1.]",
+      "[1e]",
+      "\xef\xbb\xbf[]",
+      R"(["a")",
+      "[\"a\\",
       "[[[[[[[[[[",
   };
   for (const char* json : arrays) {
@@ -99,8 +120,8 @@ TEST(JsonRead, RefusesWhatIsNotJsonOfTheShape) {
       EXPECT_TRUE(decoded.error().message().starts_with("json: ")) << json;
     }
   }
-  const char* maps[] = {"[]", R"({"a":1})", R"({"a":{}})", R"({"a"})", R"({a:"b"})",
-                        R"({"a":"b",})", R"("x")", R"({"a":"b"}})"};
+  const char* maps[] = {"[]",         R"({"a":1})",    R"({"a":{}})", R"({"a"})",
+                        R"({a:"b"})", R"({"a":"b",})", R"("x")",      R"({"a":"b"}})"};
   for (const char* json : maps) EXPECT_FALSE(DecodeStringMap(json)) << json;
 }
 
@@ -175,8 +196,9 @@ TEST(JsonRead, WritingThenReadingGivesTheValidTextBack) {
 // back in a form that reads the same.
 TEST(JsonRead, SurvivesRandomInput) {
   std::mt19937 random(12345);
-  const char* tokens[] = {"[", "]", "{", "}", ",", ":", "\"", "\\", "\\u", "d83d", "null",
-                          "1", "-0.5e+3", "true", " ", "\"a\"", "\xff", "\xed\xa0\x80"};
+  const char* tokens[] = {"[",       "]",    "{",   "}",     ",",    ":",
+                          "\"",      "\\",   "\\u", "d83d",  "null", "1",
+                          "-0.5e+3", "true", " ",   "\"a\"", "\xff", "\xed\xa0\x80"};
   for (int round = 0; round < 20000; ++round) {
     std::string input;
     int length = static_cast<int>(random() % 40);

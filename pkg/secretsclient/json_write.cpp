@@ -1,7 +1,6 @@
-#include "pkg/secretsclient/json.h"
-
 #include "internal/base/ascii.h"
 #include "internal/base/quote.h"
+#include "pkg/secretsclient/json.h"
 
 namespace secretsclient {
 namespace {
@@ -23,16 +22,32 @@ void appendString(std::string& out, std::string_view text) {
     } else if (rune < 0x80) {
       char c = static_cast<char>(rune);
       switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
+        case '"':
+          out += "\\\"";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        case '\b':
+          out += "\\b";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\f':
+          out += "\\f";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
         case '<':
         case '>':
-        case '&': appendUnicodeEscape(out, static_cast<unsigned>(c)); break;
+        case '&':
+          appendUnicodeEscape(out, static_cast<unsigned>(c));
+          break;
         default:
           if (rune < 0x20) {
             appendUnicodeEscape(out, static_cast<unsigned>(rune));

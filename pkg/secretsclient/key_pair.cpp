@@ -70,10 +70,12 @@ Pkcs8Outcome parsePkcs8(std::string_view der, EvpPkeyPtr& key) {
 base::Result<EvpPkeyPtr> parsePrivateKey(std::string_view der) {
   EvpPkeyPtr key;
   switch (parsePkcs8(der, key)) {
-    case Pkcs8Outcome::key: return key;
+    case Pkcs8Outcome::key:
+      return key;
     case Pkcs8Outcome::unknownType:
       return base::Fail("tls: found unknown private key type in PKCS#8 wrapping");
-    case Pkcs8Outcome::notPkcs8: break;
+    case Pkcs8Outcome::notPkcs8:
+      break;
   }
   if (auto rsa = parseTypedKey(EVP_PKEY_RSA, der)) return rsa;
   if (auto ec = parseTypedKey(EVP_PKEY_EC, der); ec && pki::OnNamedNistCurve(*ec)) return ec;

@@ -11,8 +11,8 @@
 namespace secretsclient {
 
 struct ClientKeyPair {
-  X509Ptr certificate;           // the first block of the certificate file
-  std::vector<X509Ptr> chain;    // the blocks after it, sent as they are
+  X509Ptr certificate;         // the first block of the certificate file
+  std::vector<X509Ptr> chain;  // the blocks after it, sent as they are
   EvpPkeyPtr privateKey;
 };
 

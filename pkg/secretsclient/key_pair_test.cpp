@@ -140,8 +140,8 @@ TEST_F(KeyPairFiles, CaFileComesFirstAndAloneCounts) {
   explicitCa.keyKind = KeyKind::p256Explicit;
   EXPECT_EQ(failure(testing::makeIdentity(explicitCa).certPem(), "", ""), poolMessage);
   // One good block among bad ones is enough.
-  EXPECT_EQ(failure(block("CERTIFICATE", "junk") + withHeaders + ca_.certPem(),
-                    client_.certPem(), client_.keyPem()),
+  EXPECT_EQ(failure(block("CERTIFICATE", "junk") + withHeaders + ca_.certPem(), client_.certPem(),
+                    client_.keyPem()),
             "");
 
   auto dirAsCa = New("https://h", dir_.path().string(), write("c", client_.certPem()),
@@ -151,9 +151,9 @@ TEST_F(KeyPairFiles, CaFileComesFirstAndAloneCounts) {
   auto missingKey = New("https://h", write("ca", ca_.certPem()), write("c", client_.certPem()),
                         (dir_.path() / "missing").string());
   ASSERT_FALSE(missingKey);
-  EXPECT_EQ(missingKey.error().message(), "could not load client cert/key: " +
-                                              testsupport::MissingFileMessage(
-                                                  (dir_.path() / "missing").string()));
+  EXPECT_EQ(missingKey.error().message(),
+            "could not load client cert/key: " +
+                testsupport::MissingFileMessage((dir_.path() / "missing").string()));
 }
 
 }  // namespace

@@ -37,17 +37,29 @@ void addExtension(X509* cert, X509* issuer, int nid, const std::string& value) {
 EvpPkeyPtr newKey(KeyKind kind) {
   EVP_PKEY* key = nullptr;
   switch (kind) {
-    case KeyKind::p256: key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"); break;
+    case KeyKind::p256:
+      key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
+      break;
     case KeyKind::p256Explicit:
       key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
       EVP_PKEY_set_utf8_string_param(key, OSSL_PKEY_PARAM_EC_ENCODING,
                                      OSSL_PKEY_EC_ENCODING_EXPLICIT);
       break;
-    case KeyKind::p384: key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-384"); break;
-    case KeyKind::rsa2048: key = EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{2048}); break;
-    case KeyKind::ed25519: key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"); break;
-    case KeyKind::ed448: key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED448"); break;
-    case KeyKind::x25519: key = EVP_PKEY_Q_keygen(nullptr, nullptr, "X25519"); break;
+    case KeyKind::p384:
+      key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-384");
+      break;
+    case KeyKind::rsa2048:
+      key = EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{2048});
+      break;
+    case KeyKind::ed25519:
+      key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
+      break;
+    case KeyKind::ed448:
+      key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED448");
+      break;
+    case KeyKind::x25519:
+      key = EVP_PKEY_Q_keygen(nullptr, nullptr, "X25519");
+      break;
   }
   check(key != nullptr, "key generation");
   return EvpPkeyPtr(key);
@@ -69,8 +81,7 @@ std::string Identity::keyPem() const {
 
 std::string Identity::legacyKeyPem() const {
   BioPtr bio(BIO_new(BIO_s_mem()));
-  PEM_write_bio_PrivateKey_traditional(bio.get(), key.get(), nullptr, nullptr, 0, nullptr,
-                                       nullptr);
+  PEM_write_bio_PrivateKey_traditional(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr);
   return drain(bio.get());
 }
 
@@ -96,8 +107,10 @@ Identity makeIdentity(const CertProfile& profile, const Identity* issuer) {
     addExtension(cert, issuerCert, NID_key_usage, "critical,keyCertSign,cRLSign");
   }
   std::string altNames;
-  for (const auto& dns : profile.dnsNames) altNames += (altNames.empty() ? "" : ",") + ("DNS:" + dns);
-  for (const auto& ip : profile.ipAddresses) altNames += (altNames.empty() ? "" : ",") + ("IP:" + ip);
+  for (const auto& dns : profile.dnsNames)
+    altNames += (altNames.empty() ? "" : ",") + ("DNS:" + dns);
+  for (const auto& ip : profile.ipAddresses)
+    altNames += (altNames.empty() ? "" : ",") + ("IP:" + ip);
   if (!altNames.empty()) addExtension(cert, issuerCert, NID_subject_alt_name, altNames);
   EVP_PKEY* signer = issuer ? issuer->key.get() : identity.key.get();
   int signerType = EVP_PKEY_get_base_id(signer);

@@ -109,8 +109,8 @@ bool readRequest(SSL* ssl, std::string& buffer, ReceivedRequest& request, bool h
   while (lineEnd != std::string::npos) {
     std::size_t start = lineEnd + 2;
     lineEnd = head.find("\r\n", start);
-    std::string field = head.substr(start, lineEnd == std::string::npos ? std::string::npos
-                                                                         : lineEnd - start);
+    std::string field =
+        head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
     auto colon = field.find(':');
     std::string value = field.substr(colon + 1);
     while (!value.empty() && value.front() == ' ') value.erase(0, 1);
@@ -253,8 +253,8 @@ void TestServer::serve(Socket socket, int connection) {
       if (sni) request.serverName = sni;
       STACK_OF(X509)* peerChain = SSL_get_peer_cert_chain(ssl.get());
       // On a server the chain leaves out the peer's own certificate.
-      request.clientChainLength = (SSL_get0_peer_certificate(ssl.get()) ? 1 : 0) +
-                                  (peerChain ? sk_X509_num(peerChain) : 0);
+      request.clientChainLength =
+          (SSL_get0_peer_certificate(ssl.get()) ? 1 : 0) + (peerChain ? sk_X509_num(peerChain) : 0);
       if (!readRequest(ssl.get(), buffer, request, options_.closeAfterHeaders)) break;
       int index;
       {
@@ -273,7 +273,8 @@ void TestServer::serve(Socket socket, int connection) {
       bool alive = true;
       for (const auto& piece : answer.pieces) {
         if (piece.delay.count() > 0 && !pause(piece.delay)) alive = false;
-        if (!alive || SSL_write(ssl.get(), piece.bytes.data(), static_cast<int>(piece.bytes.size())) <= 0) {
+        if (!alive ||
+            SSL_write(ssl.get(), piece.bytes.data(), static_cast<int>(piece.bytes.size())) <= 0) {
           alive = false;
           break;
         }

@@ -23,10 +23,10 @@ struct ReceivedRequest {
   std::string target;
   std::vector<std::pair<std::string, std::string>> headers;  // in order, as sent
   std::string body;
-  int connection = 0;                      // which connection, counted from 0
-  std::optional<std::string> serverName;   // SNI
-  std::string alpnOffered;                 // wire form; empty when none
-  int clientChainLength = 0;               // certificates the client sent
+  int connection = 0;                     // which connection, counted from 0
+  std::optional<std::string> serverName;  // SNI
+  std::string alpnOffered;                // wire form; empty when none
+  int clientChainLength = 0;              // certificates the client sent
   std::optional<std::string> header(std::string_view name) const;
 };
 
@@ -44,13 +44,13 @@ struct Reply {
 Reply reply(int status, const std::string& body = "", const std::string& extraHeaders = "");
 
 struct ServerOptions {
-  const Identity* identity = nullptr;       // the server certificate
-  std::vector<X509*> chain;                 // sent after it
-  const Identity* clientCa = nullptr;       // ask for a client certificate
+  const Identity* identity = nullptr;         // the server certificate
+  std::vector<X509*> chain;                   // sent after it
+  const Identity* clientCa = nullptr;         // ask for a client certificate
   std::optional<std::string> acceptedCaName;  // authority named in the request
-  int maxVersion = 0;                       // e.g. TLS1_1_VERSION
-  bool preferHttp2 = false;                 // select "h2" when offered
-  bool closeAfterHeaders = false;           // reset the connection unread
+  int maxVersion = 0;                         // e.g. TLS1_1_VERSION
+  bool preferHttp2 = false;                   // select "h2" when offered
+  bool closeAfterHeaders = false;             // reset the connection unread
 };
 
 /// A socket descriptor, or a Windows SOCKET; -1 when there is none.

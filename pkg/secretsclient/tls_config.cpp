@@ -37,8 +37,8 @@ bool patternNamesHost(std::string_view pattern, std::string_view host) {
 int verifyCallback(int preverified, X509_STORE_CTX* store) {
   if (preverified) return 1;
   if (X509_STORE_CTX_get_error(store) != X509_V_ERR_HOSTNAME_MISMATCH) return 0;
-  auto* ssl = static_cast<SSL*>(
-      X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+  auto* ssl =
+      static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
   const char* host = ssl ? X509_VERIFY_PARAM_get0_host(SSL_get0_param(ssl), 0) : nullptr;
   X509* leaf = X509_STORE_CTX_get0_cert(store);
   if (!host || !leaf || !certificateNamesHost(leaf, host)) return 0;
@@ -89,8 +89,8 @@ base::Result<void> useKeyPair(SSL_CTX* ctx, ClientKeyPair& pair) {
 bool certificateNamesHost(X509* cert, std::string_view host) {
   std::string wanted = base::AsciiLower(host);
   if (wanted.ends_with('.')) wanted.pop_back();
-  auto* names = static_cast<GENERAL_NAMES*>(
-      X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr));
+  auto* names =
+      static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr));
   if (!names) return false;
   bool found = false;
   for (int i = 0; i < sk_GENERAL_NAME_num(names) && !found; ++i) {

@@ -1,5 +1,6 @@
 // certloom's failures, exit statuses and artifact files.
 #include <gtest/gtest.h>
+
 #include "tests/certloom/inspect.h"
 #include "tests/certloom/run.h"
 #include "tests/support/system_messages.h"
@@ -31,23 +32,33 @@ TEST(FailuresTest, LeafChecksRunInOrderAndWriteNothing) {
     std::vector<std::string> options;
     std::string message;
   } cases[] = {
-      {"CA file first", {"--ca", "missing.crt", "--ca-key", "text.key", "--ips", "1.2.3.04"},
+      {"CA file first",
+       {"--ca", "missing.crt", "--ca-key", "text.key", "--ips", "1.2.3.04"},
        testsupport::MissingFileMessage("missing.crt")},
-      {"CA key before the addresses", {"--ca", "ca.crt", "--ca-key", "text.key", "--ips", "1.2.3.04"},
+      {"CA key before the addresses",
+       {"--ca", "ca.crt", "--ca-key", "text.key", "--ips", "1.2.3.04"},
        "file was not PEM or first block wasn't PRIVATE KEY"},
-      {"key file given as the CA", {"--ca", "ca.key", "--ca-key", "ca.key", "--dns-names", "x"},
+      {"key file given as the CA",
+       {"--ca", "ca.key", "--ca-key", "ca.key", "--dns-names", "x"},
        "file was not PEM or first block wasn't CERTIFICATE"},
-      {"leading zero", {"--ca", "ca.crt", "--ca-key", "ca.key", "--ips", "::1", "--ips", "192.168.001.1"},
+      {"leading zero",
+       {"--ca", "ca.crt", "--ca-key", "ca.key", "--ips", "::1", "--ips", "192.168.001.1"},
        "ip 192.168.001.1 is invalid"},
-      {"zone", {"--ca", "ca.crt", "--ca-key", "ca.key", "--ips", "fe80::1%eth0"}, "ip fe80::1%eth0 is invalid"},
-      {"no splitting at commas", {"--ca", "ca.crt", "--ca-key", "ca.key", "--ips", "1.2.3.4,5.6.7.8"},
+      {"zone",
+       {"--ca", "ca.crt", "--ca-key", "ca.key", "--ips", "fe80::1%eth0"},
+       "ip fe80::1%eth0 is invalid"},
+      {"no splitting at commas",
+       {"--ca", "ca.crt", "--ca-key", "ca.key", "--ips", "1.2.3.4,5.6.7.8"},
        "ip 1.2.3.4,5.6.7.8 is invalid"},
-      {"key of another CA", {"--ca", "ca.crt", "--ca-key", "other.key", "--dns-names", "x"},
+      {"key of another CA",
+       {"--ca", "ca.crt", "--ca-key", "other.key", "--dns-names", "x"},
        "the CA private key does not match the public key of the CA certificate"},
-      {"DNS name outside ASCII", {"--ca", "ca.crt", "--ca-key", "ca.key", "--dns-names", "b\xc3\xbc.example"},
+      {"DNS name outside ASCII",
+       {"--ca", "ca.crt", "--ca-key", "ca.key", "--dns-names", "b\xc3\xbc.example"},
        "DNS name \"b\xc3\xbc.example\" cannot be encoded as an IA5String"},
 #ifndef _WIN32  // A Windows command line is UTF-16: invalid UTF-8 cannot reach certloom there.
-      {"common name not UTF-8", {"--ca", "ca.crt", "--ca-key", "ca.key", "--dns-names", "x", "--common-name=a\xff"},
+      {"common name not UTF-8",
+       {"--ca", "ca.crt", "--ca-key", "ca.key", "--dns-names", "x", "--common-name=a\xff"},
        "common name \"a\\xff\" is not valid UTF-8"},
 #endif
   };
@@ -58,8 +69,8 @@ TEST(FailuresTest, LeafChecksRunInOrderAndWriteNothing) {
     expectActionError(folder.certloom(args), c.message);
     EXPECT_EQ(folder.files(), (Files{"ca.crt", "ca.key", "other.crt", "other.key", "text.key"}));
   }
-  expectActionError(folder.certloom({"generate", "client-cert", "-n", "leaf", cn, "--ca", "other.crt",
-                                     "--ca-key", "ca.key"}),
+  expectActionError(folder.certloom({"generate", "client-cert", "-n", "leaf", cn, "--ca",
+                                     "other.crt", "--ca-key", "ca.key"}),
                     "the CA private key does not match the public key of the CA certificate");
 #ifndef _WIN32
   expectActionError(folder.certloom({"generate", "ca", "-n", "leaf", "--common-name", "\xc0\xaf"}),
@@ -73,7 +84,8 @@ TEST(FilesTest, CreationIsExclusive) {
   MakeCa(folder);
   std::string crt = testsupport::ReadFile(folder / "ca.crt");
   std::string key = testsupport::ReadFile(folder / "ca.key");
-  const std::vector<std::string> again = {"generate", "ca", "--name", "ca", "--common-name", "Root"};
+  const std::vector<std::string> again = {"generate",      "ca",  "--name", "ca",
+                                          "--common-name", "Root"};
 
   // A second run fails on ca.crt and leaves the first run's files alone.
   auto second = folder.certloom(again);
@@ -117,8 +129,9 @@ TEST(FilesTest, OutputPaths) {
   EXPECT_EQ(inWork({"--name", "../c"}).status, 0);
   EXPECT_EQ(inWork({"--output-dir", "out", "--name", "../d"}).status, 0);
   EXPECT_EQ(inWork({"--name="}).status, 0);
-  for (const char* path : {"work/a.crt", "work/a.key", "work/out/sub/b.crt", "work/out/sub/b.key",
-                           "c.crt", "c.key", "work/d.crt", "work/d.key", "work/.crt", "work/.key"}) {
+  for (const char* path :
+       {"work/a.crt", "work/a.key", "work/out/sub/b.crt", "work/out/sub/b.key", "c.crt", "c.key",
+        "work/d.crt", "work/d.key", "work/.crt", "work/.key"}) {
     EXPECT_TRUE(std::filesystem::exists(folder / path)) << path;
   }
 
@@ -171,13 +184,20 @@ TEST(StopTest, FailuresOfTheRandomSourceAndKeyEncodingStopWithStatus2) {
     std::string message;
     Files files;
   } cases[] = {
-      {"random", {"generate", "ca", "-n", "r", "--common-name", "x"},
-       "Could not generate a serial number", {"ca.crt", "ca.key"}},
-      {"random", {"generate", "client-cert", "-n", "r", "--common-name", "x", "--ca", "ca.crt", "--ca-key", "ca.key"},
-       "Could not generate a serial number", {"ca.crt", "ca.key"}},
+      {"random",
+       {"generate", "ca", "-n", "r", "--common-name", "x"},
+       "Could not generate a serial number",
+       {"ca.crt", "ca.key"}},
+      {"random",
+       {"generate", "client-cert", "-n", "r", "--common-name", "x", "--ca", "ca.crt", "--ca-key",
+        "ca.key"},
+       "Could not generate a serial number",
+       {"ca.crt", "ca.key"}},
       // The certificate file is complete on disk when the key cannot be encoded.
-      {"encode", {"generate", "ca", "-n", "e", "--common-name", "x"},
-       "Encoding key: ", {"ca.crt", "ca.key", "e.crt"}},
+      {"encode",
+       {"generate", "ca", "-n", "e", "--common-name", "x"},
+       "Encoding key: ",
+       {"ca.crt", "ca.key", "e.crt"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -193,7 +213,8 @@ TEST(StopTest, FailuresOfTheRandomSourceAndKeyEncodingStopWithStatus2) {
 
 TEST(CommandsTest, StatusesOfHelpAndShellErrors) {
   Folder folder;
-  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"generate"}, {"generate", "foo"}}) {
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{}, {"generate"}, {"generate", "foo"}}) {
     auto r = folder.certloom(args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
@@ -208,10 +229,10 @@ TEST(CommandsTest, StatusesOfHelpAndShellErrors) {
   EXPECT_TRUE(missing.err.ends_with(
       "\nrequired flag(s) \"ca\", \"ca-key\", \"common-name\", \"name\" not set\n"))
       << missing.err;
-  auto group = folder.certloom({"generate", "server-cert", "-n", "s", "--ca", "a", "--ca-key", "b",
-                                "--common-name", "c"});
-  EXPECT_TRUE(group.err.ends_with(
-      "\nat least one of the flags in the group [ips dns-names] is required\n"))
+  auto group = folder.certloom(
+      {"generate", "server-cert", "-n", "s", "--ca", "a", "--ca-key", "b", "--common-name", "c"});
+  EXPECT_TRUE(
+      group.err.ends_with("\nat least one of the flags in the group [ips dns-names] is required\n"))
       << group.err;
   EXPECT_EQ(folder.files(), Files{});
 

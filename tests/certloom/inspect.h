@@ -28,7 +28,7 @@ struct Fields {
   std::string serial;                   // hex DER of the INTEGER
   std::string subject;                  // hex DER of the Name
   std::string issuer;
-  std::string notBefore;                // e.g. "UTCTime 380301100000Z"
+  std::string notBefore;  // e.g. "UTCTime 380301100000Z"
   std::string notAfter;
   std::string publicKeyInfoPrefix;      // hex DER of the SubjectPublicKeyInfo without the point
   std::string publicPoint;              // hex of the 65-byte point

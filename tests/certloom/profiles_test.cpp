@@ -16,8 +16,8 @@ namespace {
 const std::string kSha256WithEcdsa = "300a06082a8648ce3d040302";
 const std::string kSha384WithEcdsa = "300a06082a8648ce3d040303";
 const std::string kP256KeyInfo = "3059301306072a8648ce3d020106082a8648ce3d030107034200";
-const std::string kRootCaName = "30123110300e06035504031307526f6f74204341";  // CN=Root CA, PrintableString
-
+const std::string kRootCaName =
+    "30123110300e06035504031307526f6f74204341";  // CN=Root CA, PrintableString
 
 std::string pointSki(const std::string& pointHex) {
   std::string bytes;
@@ -63,7 +63,8 @@ void addExtension(X509* cert, int nid, const char* value) {
 // `curve`: its subject's attributes in UTF8String, a subject key identifier
 // only when `withKeyId`; written as NAME.crt and an unencrypted NAME.key.
 void makeForeignCa(const Folder& folder, const std::string& name, const char* curve,
-                   const std::vector<std::pair<const char*, std::string>>& subject, bool withKeyId) {
+                   const std::vector<std::pair<const char*, std::string>>& subject,
+                   bool withKeyId) {
   EVP_PKEY* key = EVP_EC_gen(curve);
   ASSERT_NE(key, nullptr) << curve;
   X509* cert = X509_new();
@@ -122,14 +123,21 @@ std::string yearOf(const std::string& time) { return time.substr(8, 2); }
 TEST(ProfilesTest, CaClientAndServer) {
   Folder folder;
   MakeCa(folder);
-  ASSERT_EQ(folder.certloom({"generate", "client-cert", "--name", "client", "--ca", "ca.crt",
-                             "--ca-key", "ca.key", "--common-name", "client one"})
+  ASSERT_EQ(folder
+                .certloom({"generate", "client-cert", "--name", "client", "--ca", "ca.crt",
+                           "--ca-key", "ca.key", "--common-name", "client one"})
                 .status,
             0);
-  auto server = folder.certloom({"generate", "server-cert", "--name", "server", "--ca", "ca.crt",
-                                 "--ca-key", "ca.key", "--common-name", "*.example.com", "--ips",
-                                 "127.0.0.1", "--dns-names", "localhost", "--ips",
-                                 "::ffff:192.0.2.1", "--dns-names", "", "--ips", "2001:db8::1"});
+  auto server = folder.certloom({"generate",      "server-cert",
+                                 "--name",        "server",
+                                 "--ca",          "ca.crt",
+                                 "--ca-key",      "ca.key",
+                                 "--common-name", "*.example.com",
+                                 "--ips",         "127.0.0.1",
+                                 "--dns-names",   "localhost",
+                                 "--ips",         "::ffff:192.0.2.1",
+                                 "--dns-names",   "",
+                                 "--ips",         "2001:db8::1"});
   ASSERT_EQ(server.status, 0) << server.err;
   EXPECT_EQ(server.out + server.err, "");
 
@@ -152,20 +160,24 @@ TEST(ProfilesTest, CaClientAndServer) {
       {"subject", c.subject, kRootCaName},
       {"issuer", c.issuer, kRootCaName},
       {"notBefore type", c.notBefore.substr(0, 8), "UTCTime "},
-      {"notAfter", c.notAfter.substr(0, 8) + std::to_string(std::stoi(yearOf(c.notAfter)) - 10) +
-                       c.notAfter.substr(10),
+      {"notAfter",
+       c.notAfter.substr(0, 8) + std::to_string(std::stoi(yearOf(c.notAfter)) - 10) +
+           c.notAfter.substr(10),
        c.notBefore},
       {"extensions", testing::PrintToString(c.extensions),
-       testing::PrintToString(std::vector<std::string>{
-           "keyUsage! 03020106", "basicConstraints! 30060101ff020100",
-           "subjectKeyIdentifier 0414" + ski})},
+       testing::PrintToString(std::vector<std::string>{"keyUsage! 03020106",
+                                                       "basicConstraints! 30060101ff020100",
+                                                       "subjectKeyIdentifier 0414" + ski})},
   };
   std::vector<Row> clientRows = {
       {"signature", l.tbsSignatureAlgorithm, kSha256WithEcdsa},
-      {"subject", l.subject, "30153113301106035504031" "30a636c69656e74206f6e65"},
+      {"subject", l.subject,
+       "30153113301106035504031"
+       "30a636c69656e74206f6e65"},
       {"issuer", l.issuer, c.subject},
-      {"notAfter", l.notAfter.substr(0, 8) + std::to_string(std::stoi(yearOf(l.notAfter)) - 1) +
-                       l.notAfter.substr(10),
+      {"notAfter",
+       l.notAfter.substr(0, 8) + std::to_string(std::stoi(yearOf(l.notAfter)) - 1) +
+           l.notAfter.substr(10),
        l.notBefore},
       {"extensions", testing::PrintToString(l.extensions),
        testing::PrintToString(std::vector<std::string>{
@@ -181,10 +193,13 @@ TEST(ProfilesTest, CaClientAndServer) {
        testing::PrintToString(std::vector<std::string>{
            "keyUsage! 03020780", "extendedKeyUsage 300a06082b06010505070301",
            "basicConstraints! 3000", "authorityKeyIdentifier 30168014" + ski,
-           "subjectAltName 302b82096c6f63616c686f737482008704" "7f000001" "8704c0000201"
+           "subjectAltName 302b82096c6f63616c686f737482008704"
+           "7f000001"
+           "8704c0000201"
            "871020010db8000000000000000000000001"})},
   };
-  for (const auto& [profile, rows] : {std::pair{"ca", caRows}, {"client", clientRows}, {"server", serverRows}}) {
+  for (const auto& [profile, rows] :
+       {std::pair{"ca", caRows}, {"client", clientRows}, {"server", serverRows}}) {
     for (const auto& row : rows) EXPECT_EQ(row.got, row.want) << profile << " " << row.field;
   }
 }
@@ -198,10 +213,19 @@ TEST(ProfilesTest, CommonNameEncodingAndEmptySubject) {
     std::string subject;
     std::string lastExtension;
   } cases[] = {
-      {"A-z 0 '()+,-./:=?", {"--dns-names", "a"},
-       "301c311a30180603550403131" "1" + Hex("A-z 0 '()+,-./:=?"), "subjectAltName 3003820161"},
-      {"R&D", {"--dns-names", "a"}, "300e310c300a06035504030c03" + Hex("R&D"), "subjectAltName 3003820161"},
-      {"J\xc3\xa9r\xc3\xb4me", {"--dns-names", "a"}, "30133111300f06035504030c08" + Hex("J\xc3\xa9r\xc3\xb4me"),
+      {"A-z 0 '()+,-./:=?",
+       {"--dns-names", "a"},
+       "301c311a30180603550403131"
+       "1" +
+           Hex("A-z 0 '()+,-./:=?"),
+       "subjectAltName 3003820161"},
+      {"R&D",
+       {"--dns-names", "a"},
+       "300e310c300a06035504030c03" + Hex("R&D"),
+       "subjectAltName 3003820161"},
+      {"J\xc3\xa9r\xc3\xb4me",
+       {"--dns-names", "a"},
+       "30133111300f06035504030c08" + Hex("J\xc3\xa9r\xc3\xb4me"),
        "subjectAltName 3003820161"},
       // An empty subject makes the subjectAltName critical.
       {"", {"--ips", "10.1.2.3"}, "3000", "subjectAltName! 300687040a010203"},
@@ -210,8 +234,9 @@ TEST(ProfilesTest, CommonNameEncodingAndEmptySubject) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.commonName);
     std::string name = "leaf" + std::to_string(n++);
-    std::vector<std::string> args = {"generate", "server-cert", "--name", name, "--ca", "ca.crt",
-                                     "--ca-key", "ca.key", "--common-name=" + c.commonName};
+    std::vector<std::string> args = {"generate", "server-cert", "--name",
+                                     name,       "--ca",        "ca.crt",
+                                     "--ca-key", "ca.key",      "--common-name=" + c.commonName};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     auto result = folder.certloom(args);
     ASSERT_EQ(result.status, 0) << result.err;
@@ -226,8 +251,9 @@ TEST(ProfilesTest, CommonNameEncodingAndEmptySubject) {
 TEST(ProfilesTest, LeafNamedLikeItsCaHasNoAuthorityKeyId) {
   Folder folder;
   MakeCa(folder);
-  ASSERT_EQ(folder.certloom({"generate", "client-cert", "-n", "same", "--ca", "ca.crt", "--ca-key",
-                             "ca.key", "--common-name", "Root CA"})
+  ASSERT_EQ(folder
+                .certloom({"generate", "client-cert", "-n", "same", "--ca", "ca.crt", "--ca-key",
+                           "ca.key", "--common-name", "Root CA"})
                 .status,
             0);
   auto cert = LoadCert(folder / "same.crt");
@@ -256,7 +282,8 @@ TEST(ProfilesTest, ForeignCaOnP384WithoutSubjectKeyId) {
             testing::PrintToString(std::vector<std::string>{
                 "keyUsage! 03020780", "extendedKeyUsage 300a06082b06010505070301",
                 "basicConstraints! 3000",
-                "subjectAltName 30128710" "00000000000000000000000000000001"}));
+                "subjectAltName 30128710"
+                "00000000000000000000000000000001"}));
   EXPECT_EQ(Verify(folder / "big.crt", folder / "s.crt", X509_PURPOSE_SSL_SERVER), "");
 }
 
@@ -305,13 +332,14 @@ TEST(ProfilesTest, SerialDrawOfTheLimitIsRejectedAndZeroIsKept) {
 TEST(ProfilesTest, LeavesVerifyAgainstTheCaForTheirPurpose) {
   Folder folder;
   MakeCa(folder);
-  ASSERT_EQ(folder.certloom({"generate", "client-cert", "-n", "client", "--ca", "ca.crt",
-                             "--ca-key", "ca.key", "--common-name", "client"})
+  ASSERT_EQ(folder
+                .certloom({"generate", "client-cert", "-n", "client", "--ca", "ca.crt", "--ca-key",
+                           "ca.key", "--common-name", "client"})
                 .status,
             0);
-  ASSERT_EQ(folder.certloom({"generate", "server-cert", "-n", "server", "--ca", "ca.crt",
-                             "--ca-key", "ca.key", "--common-name", "server", "--dns-names",
-                             "localhost"})
+  ASSERT_EQ(folder
+                .certloom({"generate", "server-cert", "-n", "server", "--ca", "ca.crt", "--ca-key",
+                           "ca.key", "--common-name", "server", "--dns-names", "localhost"})
                 .status,
             0);
   const auto ca = folder / "ca.crt", client = folder / "client.crt", server = folder / "server.crt";

@@ -45,6 +45,7 @@ struct Folder {
 };
 
 /// Makes ca.crt/ca.key with `certloom generate ca --common-name Root CA`.
-void MakeCa(const Folder& folder, const std::string& name = "ca", const std::string& cn = "Root CA");
+void MakeCa(const Folder& folder, const std::string& name = "ca",
+            const std::string& cn = "Root CA");
 
 }  // namespace certloomtest

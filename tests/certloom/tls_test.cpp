@@ -48,7 +48,7 @@ std::string boundPort(BIO* acceptor) {
   return port;
 }
 
-std::vector<std::string> commonNames(STACK_OF(X509)* chain) {
+std::vector<std::string> commonNames(STACK_OF(X509) * chain) {
   std::vector<std::string> names;
   for (int i = 0; chain != nullptr && i < sk_X509_num(chain); ++i) {
     char name[256] = "";
@@ -86,13 +86,15 @@ std::string readSome(SSL* ssl) {
 TEST(TlsTest, MutualTls13HandshakeWithCertloomCertificates) {
   Folder folder;
   MakeCa(folder);
-  ASSERT_EQ(folder.certloom({"generate", "server-cert", "-n", "server", "--ca", "ca.crt",
-                             "--ca-key", "ca.key", "--common-name", "server", "--dns-names",
-                             "localhost", "--ips", "127.0.0.1"})
+  ASSERT_EQ(folder
+                .certloom({"generate", "server-cert", "-n", "server", "--ca", "ca.crt", "--ca-key",
+                           "ca.key", "--common-name", "server", "--dns-names", "localhost", "--ips",
+                           "127.0.0.1"})
                 .status,
             0);
-  ASSERT_EQ(folder.certloom({"generate", "client-cert", "-n", "client", "--ca", "ca.crt",
-                             "--ca-key", "ca.key", "--common-name", "client"})
+  ASSERT_EQ(folder
+                .certloom({"generate", "client-cert", "-n", "client", "--ca", "ca.crt", "--ca-key",
+                           "ca.key", "--common-name", "client"})
                 .status,
             0);
   pki::SslCtxPtr serverContext = tlsContext(folder, TLS_server_method(), "server");
@@ -133,14 +135,12 @@ TEST(TlsTest, MutualTls13HandshakeWithCertloomCertificates) {
   EXPECT_TRUE(client.handshake);
   EXPECT_EQ(client.version, TLS1_3_VERSION);
   // The client checked the server's name and address, and its chain.
-  EXPECT_EQ(client.verifyResult, X509_V_OK)
-      << X509_verify_cert_error_string(client.verifyResult);
+  EXPECT_EQ(client.verifyResult, X509_V_OK) << X509_verify_cert_error_string(client.verifyResult);
   EXPECT_EQ(client.peerChain, (std::vector<std::string>{"server", "Root CA"}));
   EXPECT_EQ(client.received, "pong");
   // The server checked the client's chain: the client leaf, then the CA.
   EXPECT_TRUE(server.handshake);
-  EXPECT_EQ(server.verifyResult, X509_V_OK)
-      << X509_verify_cert_error_string(server.verifyResult);
+  EXPECT_EQ(server.verifyResult, X509_V_OK) << X509_verify_cert_error_string(server.verifyResult);
   EXPECT_EQ(server.peerChain, (std::vector<std::string>{"client", "Root CA"}));
   EXPECT_EQ(server.received, "ping");
 }

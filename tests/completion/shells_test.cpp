@@ -112,14 +112,20 @@ struct BashCase {
 
 TEST_F(Completion, BashWithAndWithoutThePackage) {
   const BashCase cases[] = {
-      {"keyvane", "keyvane ge", {"keyvane", "ge"},
+      {"keyvane",
+       "keyvane ge",
+       {"keyvane", "ge"},
        {"get        (get [key])", "get-array  (get-array [key])", "get-map    (get-map [key])"}},
       {"keyvane", "keyvane get-ar", {"keyvane", "get-ar"}, {"get-array"}},
       {"keyvane", "keyvane completion bash ", {"keyvane", "completion", "bash", ""}, {}},
-      {"certloom", "certloom generate --output-dir ", {"certloom", "generate", "--output-dir", ""},
+      {"certloom",
+       "certloom generate --output-dir ",
+       {"certloom", "generate", "--output-dir", ""},
        {"alpha", "beta"}},
-      {"certloom", "certloom generate --output-dir=al",
-       {"certloom", "generate", "--output-dir", "=", "al"}, {"alpha"}},
+      {"certloom",
+       "certloom generate --output-dir=al",
+       {"certloom", "generate", "--output-dir", "=", "al"},
+       {"alpha"}},
       {"certloom", "certloom generate ca --na", {"certloom", "generate", "ca", "--na"}, {"--name"}},
   };
   for (const std::string mode : {"with-package", "without-package"}) {
@@ -145,8 +151,14 @@ TEST_F(Completion, BashScriptAppendsToTheDebugFile) {
   fs::path log = temp_.path() / "debug.log";
   testsupport::RunOptions run = options();
   run.env["BASH_COMP_DEBUG_FILE"] = log.string();
-  Lines args = {"60", "/usr/bin/bash", (kDrivers / "drive.bash").string(), "without-package",
-                writeScript("certloom", "bash").string(), "certloom gen", "certloom", "gen"};
+  Lines args = {"60",
+                "/usr/bin/bash",
+                (kDrivers / "drive.bash").string(),
+                "without-package",
+                writeScript("certloom", "bash").string(),
+                "certloom gen",
+                "certloom",
+                "gen"};
   RunResult result = testsupport::Run("/usr/bin/timeout", args, run);
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("reply: generate"), std::string::npos);
@@ -222,24 +234,35 @@ TEST(TextChecks, AcceptWhatTheyDescribeOnly) {
 
 struct ZshCase {
   std::string program;
-  std::string keys;          // the line, then Ctrl-X (list) or Ctrl-Y (complete)
-  std::string buffer;        // the line afterwards
-  Lines listed;              // texts the listing must hold (see holdsPadded)
-  Lines absent;              // texts that must not be listed
+  std::string keys;    // the line, then Ctrl-X (list) or Ctrl-Y (complete)
+  std::string buffer;  // the line afterwards
+  Lines listed;        // texts the listing must hold (see holdsPadded)
+  Lines absent;        // texts that must not be listed
 };
 
 TEST_F(Completion, Zsh) {
   const ZshCase cases[] = {
-      {"keyvane", "keyvane ge\x18", "keyvane ge",
+      {"keyvane",
+       "keyvane ge\x18",
+       "keyvane ge",
        {"get -- get [key]", "get-array -- get-array [key]", "get-map -- get-map [key]"},
        {"set-map"}},
       {"keyvane", "keyvane get-ar\x19", "keyvane get-array ", {}, {}},
-      {"certloom", "certloom generate --output-dir \x18", "certloom generate --output-dir ",
-       {"alpha/", "beta/"}, {"gamma.txt"}},
-      {"certloom", "certloom generate --output-dir=al\x19", "certloom generate --output-dir=alpha/",
-       {}, {}},
-      {"certloom", "certloom generate ca --\x18", "certloom generate ca --",
-       {"--common-name -- Common Name for the CA", "--name -- name of the artifact being generated"},
+      {"certloom",
+       "certloom generate --output-dir \x18",
+       "certloom generate --output-dir ",
+       {"alpha/", "beta/"},
+       {"gamma.txt"}},
+      {"certloom",
+       "certloom generate --output-dir=al\x19",
+       "certloom generate --output-dir=alpha/",
+       {},
+       {}},
+      {"certloom",
+       "certloom generate ca --\x18",
+       "certloom generate ca --",
+       {"--common-name -- Common Name for the CA",
+        "--name -- name of the artifact being generated"},
        {"--output-dir"}},
   };
   for (const ZshCase& c : cases) {
@@ -273,20 +296,30 @@ struct FishCase {
 
 TEST_F(Completion, Fish) {
   const FishCase cases[] = {
-      {"keyvane", "keyvane ge", {"get\tget [key]", "get-array\tget-array [key]", "get-map\tget-map [key]"}, true},
+      {"keyvane",
+       "keyvane ge",
+       {"get\tget [key]", "get-array\tget-array [key]", "get-map\tget-map [key]"},
+       true},
       {"keyvane", "keyvane completion bash ", {}, true},
-      {"keyvane", "keyvane set-array k -", {"--value\tarray value to store in the secret",
+      {"keyvane",
+       "keyvane set-array k -",
+       {"--value\tarray value to store in the secret",
         "--value-file\tfile that contains the secret value (in json) to set",
         "-f\tfile that contains the secret value (in json) to set",
-        "-v\tarray value to store in the secret"}, true},
+        "-v\tarray value to store in the secret"},
+       true},
       // Directories are left to fish's own file completion.
       {"certloom", "certloom generate --output-dir ", {"alpha/", "beta/"}, false},
-      {"certloom", "certloom generate --output-dir=", {"--output-dir=alpha/", "--output-dir=beta/"}, false},
+      {"certloom",
+       "certloom generate --output-dir=",
+       {"--output-dir=alpha/", "--output-dir=beta/"},
+       false},
   };
   for (const FishCase& c : cases) {
     SCOPED_TRACE(c.line);
-    RunResult run = runShell("/usr/bin/fish", {"--no-config", "-c", "source $argv[1]; complete -C $argv[2]",
-                                               writeScript(c.program, "fish").string(), c.line});
+    RunResult run =
+        runShell("/usr/bin/fish", {"--no-config", "-c", "source $argv[1]; complete -C $argv[2]",
+                                   writeScript(c.program, "fish").string(), c.line});
     ASSERT_EQ(run.status, 0) << run.err;
     Lines lines = splitLines(run.out);
     std::sort(lines.begin(), lines.end());
@@ -295,7 +328,8 @@ TEST_F(Completion, Fish) {
       continue;
     }
     for (const std::string& line : c.expected) {
-      EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << run.out;
+      EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n"
+                                                                          << run.out;
     }
   }
 }
@@ -351,9 +385,9 @@ class StandIn : public Completion {
   }
 
   std::string zshListing(const std::string& answer) {
-    RunResult run = runWithAnswer(answer, "/usr/bin/zsh",
-                                  {"-f", (kDrivers / "drive.zsh").string(), zshScript_.string(),
-                                   "certloom x \x18"});
+    RunResult run = runWithAnswer(
+        answer, "/usr/bin/zsh",
+        {"-f", (kDrivers / "drive.zsh").string(), zshScript_.string(), "certloom x \x18"});
     EXPECT_EQ(run.status, 0) << run.err;
     std::string screen = screenText(run.out);
     std::size_t start = screen.find('\n', screen.rfind("probe_insert"));
@@ -443,8 +477,9 @@ TEST_F(Completion, FailuresEndWithStatusOne) {
   full.stdoutFile = "/dev/full";
   RunResult unwritable = testsupport::Run(CERTLOOM_BIN, {"completion", "bash"}, full);
   EXPECT_EQ(unwritable.status, 1);
-  EXPECT_TRUE(unwritable.err.starts_with("Error: write /dev/stdout: No space left on device\n"
-                                         "Usage:\n  certloom completion bash\n"))
+  EXPECT_TRUE(
+      unwritable.err.starts_with("Error: write /dev/stdout: No space left on device\n"
+                                 "Usage:\n  certloom completion bash\n"))
       << unwritable.err;
 
   RunResult noWords = runProgram("certloom", {"__complete"});

@@ -60,9 +60,9 @@ TEST_F(Docs, CompletionScriptsAreWhatTheProgramsPrint) {
     fs::path file;
   };
   const Case cases[] = {
-      {"keyvane", "bash", "bash/keyvane"},        {"keyvane", "zsh", "zsh/_keyvane"},
-      {"keyvane", "fish", "fish/keyvane.fish"},   {"certloom", "bash", "bash/certloom"},
-      {"certloom", "zsh", "zsh/_certloom"},       {"certloom", "fish", "fish/certloom.fish"},
+      {"keyvane", "bash", "bash/keyvane"},      {"keyvane", "zsh", "zsh/_keyvane"},
+      {"keyvane", "fish", "fish/keyvane.fish"}, {"certloom", "bash", "bash/certloom"},
+      {"certloom", "zsh", "zsh/_certloom"},     {"certloom", "fish", "fish/certloom.fish"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file.string());
@@ -89,7 +89,8 @@ TEST_F(Docs, PagesRenderWithoutWarningsAndCompressedAlike) {
 
 // The NAME line must read "program - summary" to whatis parsing, as lintian checks.
 TEST_F(Docs, WhatisReadsTheNameLine) {
-  if (!fs::exists("/usr/bin/lexgrog")) GTEST_SKIP() << "lexgrog (Debian package man-db) is not installed";
+  if (!fs::exists("/usr/bin/lexgrog"))
+    GTEST_SKIP() << "lexgrog (Debian package man-db) is not installed";
   for (const std::string program : {"keyvane", "certloom"}) {
     fs::path page = kDocs / "man" / (program + ".1.gz");
     std::string summary = linesOf(runProgram(program, {"--help"}).out).at(0);
@@ -100,7 +101,8 @@ TEST_F(Docs, WhatisReadsTheNameLine) {
   fs::path devserver = kDocs / "man" / "keyvane-devserver.1.gz";
   RunResult parsed = runTool("/usr/bin/lexgrog", {devserver.string()});
   EXPECT_EQ(parsed.status, 0) << parsed.err;
-  EXPECT_TRUE(parsed.out.starts_with(devserver.string() + ": \"keyvane-devserver - ")) << parsed.out;
+  EXPECT_TRUE(parsed.out.starts_with(devserver.string() + ": \"keyvane-devserver - "))
+      << parsed.out;
 }
 
 // The rows of one table of a help text ("Available Commands:", "Flags:").
@@ -151,7 +153,8 @@ TEST_F(Docs, PagesHaveEveryCommandAndOptionThatHelpLists) {
         runTool("/usr/bin/man", {"-l", (kDocs / "man" / (program + ".1")).string()});
     std::vector<std::string> page = linesOf(rendered.out);
     std::vector<std::vector<std::string>> pending;
-    for (const std::string& row : tableRows(runProgram(program, {"--help"}).out, "Available Commands:")) {
+    for (const std::string& row :
+         tableRows(runProgram(program, {"--help"}).out, "Available Commands:")) {
       pending.push_back({row.substr(2, row.find(' ', 2) - 2)});
     }
     int commands = 0;

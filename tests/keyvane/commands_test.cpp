@@ -40,30 +40,50 @@ TEST_F(Commands, SessionAgainstTheService) {
       {{{"get", ""}, "\n", "", 0}, "GET  200", {}, {}},
       {{{"set", odd, "x"}, "", "", 0}, "PUT " + oddWire + " 200", odd, "x"},
       {{{"get", "--", "-odd"}, "", errorReport("get", "request did not succeed"), 1},
-       "GET LW9kZA 404", {}, {}},
+       "GET LW9kZA 404",
+       {},
+       {}},
       {{{"del", "k"}, "", "", 0}, "DELETE aw 200", "k", std::nullopt},
       {{{"get", "k"}, "", errorReport("get", "request did not succeed"), 1}, "GET aw 404", {}, {}},
       {{{"set-array", "arr", "-v", "a", "--value", "<b>"}, "", "", 0},
-       "PUT YXJy 200", "arr", R"(["a","\u003cb\u003e"])"},
-      {{{"get-array", "arr"}, "[\n  \"a\",\n  \"\\u003cb\\u003e\"\n]\n", "", 0}, "GET YXJy 200", {}, {}},
+       "PUT YXJy 200",
+       "arr",
+       R"(["a","\u003cb\u003e"])"},
+      {{{"get-array", "arr"}, "[\n  \"a\",\n  \"\\u003cb\\u003e\"\n]\n", "", 0},
+       "GET YXJy 200",
+       {},
+       {}},
       {{{"set-map", "m", "-v", "b=2", "-v", "a=&"}, "", "", 0},
-       "PUT bQ 200", "m", R"({"a":"\u0026","b":"2"})"},
-      {{{"get-map", "m"}, "{\n  \"a\": \"\\u0026\",\n  \"b\": \"2\"\n}\n", "", 0}, "GET bQ 200", {}, {}},
+       "PUT bQ 200",
+       "m",
+       R"({"a":"\u0026","b":"2"})"},
+      {{{"get-map", "m"}, "{\n  \"a\": \"\\u0026\",\n  \"b\": \"2\"\n}\n", "", 0},
+       "GET bQ 200",
+       {},
+       {}},
       // Rejected by the shell: no client, no request.
       {{{"get"}, "", errorReport("get", "accepts 1 arg(s), received 0"), 1}, "", {}, {}},
       {{{"get", "a", "b"}, "", errorReport("get", "accepts 1 arg(s), received 2"), 1}, "", {}, {}},
       {{{"set", "k"}, "", errorReport("set", "accepts 2 arg(s), received 1"), 1}, "", {}, {}},
       {{{"del"}, "", errorReport("del", "accepts 1 arg(s), received 0"), 1}, "", {}, {}},
-      {{{"set-array", "k"}, "",
-        errorReport("set-array", "at least one of the flags in the group [value-file value] is "
-                                 "required"),
+      {{{"set-array", "k"},
+        "",
+        errorReport("set-array",
+                    "at least one of the flags in the group [value-file value] is "
+                    "required"),
         1},
-       "", {}, {}},
-      {{{"set-map", "k", "-v", "foo"}, "",
-        errorReport("set-map", "invalid argument \"foo\" for \"-v, --value\" flag: foo must be "
-                               "formatted as key=value"),
+       "",
+       {},
+       {}},
+      {{{"set-map", "k", "-v", "foo"},
+        "",
+        errorReport("set-map",
+                    "invalid argument \"foo\" for \"-v, --value\" flag: foo must be "
+                    "formatted as key=value"),
         1},
-       "", {}, {}},
+       "",
+       {},
+       {}},
   };
   std::string log;
   for (const Step& step : steps) {
@@ -80,14 +100,18 @@ TEST_F(Commands, SessionAgainstTheService) {
 // nothing on standard error, before a value file is read and before any
 // request; a command line the shell rejects never gets that far.
 TEST_F(Commands, ClientFailureIsAStop) {
-  testsupport::WriteFile(configFolder() / "client.key", testsupport::ReadFile(pki() / "client.crt"));
+  testsupport::WriteFile(configFolder() / "client.key",
+                         testsupport::ReadFile(pki() / "client.crt"));
   const std::string stop =
       "could not load client cert/key: tls: found a certificate rather than a key in the PEM "
       "for the private key\n";
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"get", "k"}, {"del", "k"}, {"set", "k", "v"},
-        {"get-array", "k"}, {"get-map", "k"}, {"set-array", "k", "-f", "missing.json"},
-        {"set-map", "k", "-f", "missing.json"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"get", "k"},
+                                               {"del", "k"},
+                                               {"set", "k", "v"},
+                                               {"get-array", "k"},
+                                               {"get-map", "k"},
+                                               {"set-array", "k", "-f", "missing.json"},
+                                               {"set-map", "k", "-f", "missing.json"}}) {
     expectTranscript({args, stop, "", 1});
   }
   expectTranscript({{"get"}, "", errorReport("get", "accepts 1 arg(s), received 0"), 1});
@@ -103,8 +127,9 @@ TEST_F(Commands, LostOutputIsAnError) {
   expectTranscript({{"set-array", "a", "-v", "x"}, "", "", 0});
   expectTranscript({{"set-map", "m", "-v", "k=v"}, "", "", 0});
   for (const char* command : {"get", "get-array", "get-map"}) {
-    const std::string key = std::string(command) == "get" ? "s"
-                            : std::string(command) == "get-array" ? "a" : "m";
+    const std::string key = std::string(command) == "get"         ? "s"
+                            : std::string(command) == "get-array" ? "a"
+                                                                  : "m";
     testsupport::RunOptions full;
     full.stdoutFile = fullDevice;
     auto result = run({command, key}, full);
@@ -125,11 +150,11 @@ TEST_F(Commands, LostOutputIsAnError) {
 
 TEST_F(Commands, ServiceFailureIsAnErrorValue) {
   writeConfig("api-base: http://127.0.0.1:" + std::to_string(server().port()) + "/\n");
-  expectTranscript(
-      {{"set", "k", "v"}, "",
-       errorReport("set", "Put \"http://127.0.0.1:" + std::to_string(server().port()) +
-                              "/?key=aw\": unsupported protocol scheme \"http\""),
-       1});
+  expectTranscript({{"set", "k", "v"},
+                    "",
+                    errorReport("set", "Put \"http://127.0.0.1:" + std::to_string(server().port()) +
+                                           "/?key=aw\": unsupported protocol scheme \"http\""),
+                    1});
   EXPECT_EQ(server().log(), "");
 }
 

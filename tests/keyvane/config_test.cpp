@@ -32,8 +32,8 @@ constexpr const char* kRootHelp =
 
 // Every kind of command line, the shell's own ones included.
 const std::vector<std::vector<std::string>> kAnyCommandLine = {
-    {}, {"--help"}, {"help"}, {"__complete", "g"}, {"completion", "bash"}, {"get", "k"},
-    {"get"}, {"bogus"}};
+    {},           {"--help"}, {"help"}, {"__complete", "g"}, {"completion", "bash"},
+    {"get", "k"}, {"get"},    {"bogus"}};
 
 class Configuration : public KeyvaneTest {
  protected:
@@ -61,14 +61,18 @@ TEST_F(Configuration, TranscriptWildcardStaysWithinOneLine) {
 
 TEST_F(Configuration, MissingConfigFileStopsEveryCommandLine) {
   fs::remove(configFolder() / "config.yaml");
-  expectStopOnEveryCommandLine("reading config file: " + testsupport::MissingFileMessage("{cfg}/config.yaml"));
+  expectStopOnEveryCommandLine("reading config file: " +
+                               testsupport::MissingFileMessage("{cfg}/config.yaml"));
 }
 
 TEST_F(Configuration, ConfigFileThatIsAFolder) {
   fs::remove(configFolder() / "config.yaml");
   fs::create_directory(configFolder() / "config.yaml");
   expectTranscript(
-      {{"--help"}, "reading config file: " + testsupport::FolderAsFileMessage("{cfg}/config.yaml") + "\n", "", 1});
+      {{"--help"},
+       "reading config file: " + testsupport::FolderAsFileMessage("{cfg}/config.yaml") + "\n",
+       "",
+       1});
 }
 
 TEST_F(Configuration, NoConfigurationDirectory) {
@@ -96,10 +100,10 @@ TEST_F(Configuration, HomeConfigWhenXdgIsUnset) {
   testsupport::RunOptions options;
   options.env = {{"HOME", work().string()}, {"TZ", "UTC"}};
   auto result = run({}, options);
-  EXPECT_EQ(result.out, "reading config file: " +
-                            testsupport::MissingFileMessage(work().string() +
-                                                            "/.config/keyvane/config.yaml") +
-                            "\n");
+  EXPECT_EQ(result.out,
+            "reading config file: " +
+                testsupport::MissingFileMessage(work().string() + "/.config/keyvane/config.yaml") +
+                "\n");
   EXPECT_EQ(result.status, 1);
 }
 
@@ -115,7 +119,8 @@ TEST_F(Configuration, ContentFailures) {
       {"api-base: ~\n", "api base must be present in config"},
       {"api-base: x\nca: a\nca: b\n",
        "parsing config file: yaml: unmarshal errors:\n  line 3: {any}"},
-      {"api-base: x\nca: [a, b]\n", "parsing config file: yaml: unmarshal errors:\n  line 2: {any}"},
+      {"api-base: x\nca: [a, b]\n",
+       "parsing config file: yaml: unmarshal errors:\n  line 2: {any}"},
       {"api-base: x\nca: \"open\n", "parsing config file: yaml: line {any}"},
   };
   for (const Case& c : cases) {
@@ -131,11 +136,11 @@ TEST_F(Configuration, FileChecksInOrder) {
   expectStopOnEveryCommandLine("ca file '{cfg}/ca.crt' does not exist or is inaccesible");
   fs::copy_file(pki() / "ca.crt", configFolder() / "ca.crt");
   fs::remove(configFolder() / "client.crt");
-  expectTranscript({{}, "client cert file '{cfg}/client.crt' does not exist or is inaccesible\n",
-                    "", 1});
+  expectTranscript(
+      {{}, "client cert file '{cfg}/client.crt' does not exist or is inaccesible\n", "", 1});
   fs::copy_file(pki() / "client.crt", configFolder() / "client.crt");
-  expectTranscript({{}, "client key file '{cfg}/client.key' does not exist or is inaccesible\n",
-                    "", 1});
+  expectTranscript(
+      {{}, "client key file '{cfg}/client.key' does not exist or is inaccesible\n", "", 1});
 }
 
 TEST_F(Configuration, ValidConfigurationReachesTheShell) {
@@ -144,7 +149,8 @@ TEST_F(Configuration, ValidConfigurationReachesTheShell) {
   expectTranscript({{"--help"}, kRootHelp, "", 0});
   expectTranscript({{"help"}, kRootHelp, "", 0});
   // The number is the text 8443, handed to the client unchanged.
-  expectTranscript({{"get", "k"}, "",
+  expectTranscript({{"get", "k"},
+                    "",
                     errorReport("get", "Get \"8443?key=aw\": unsupported protocol scheme \"\""),
                     1});
   expectTranscript({{"get"}, "", errorReport("get", "accepts 1 arg(s), received 0"), 1});
@@ -156,8 +162,8 @@ TEST_F(Configuration, RelativePathsFromTheWorkingDirectory) {
   fs::create_directory(configFolder() / "certs");
   fs::copy_file(pki() / "ca.crt", configFolder() / "certs" / "ca.pem");
   startServer("ca: certs/ca.pem\n");
-  expectTranscript({{"del", "k"}, "ca file 'certs/ca.pem' does not exist or is inaccesible\n", "",
-                    1});
+  expectTranscript(
+      {{"del", "k"}, "ca file 'certs/ca.pem' does not exist or is inaccesible\n", "", 1});
   fs::create_directory(work() / "certs");
   fs::copy_file(pki() / "ca.crt", work() / "certs" / "ca.pem");
   expectTranscript({{"del", "k"}, "", "", 0});
@@ -174,10 +180,14 @@ TEST_F(Configuration, PathWithNulNamesNoFile) {
   const std::pair<std::string, std::string> cases[] = {
       {"ca", "ca file"}, {"client-cert", "client cert file"}, {"client-key", "client key file"}};
   for (const auto& [key, kind] : cases) {
-    const std::string name = key == "ca" ? "ca.crt" : key == "client-cert" ? "client.crt" : "client.key";
+    const std::string name = key == "ca"            ? "ca.crt"
+                             : key == "client-cert" ? "client.crt"
+                                                    : "client.key";
     startServer(key + ": \"certs/" + name + "\\0junk\"\n");
     expectTranscript({{"del", "k"},
-                      kind + " 'certs/" + name + cut + "' does not exist or is inaccesible\n", "", 1});
+                      kind + " 'certs/" + name + cut + "' does not exist or is inaccesible\n",
+                      "",
+                      1});
     EXPECT_EQ(server().log(), "") << key;
   }
 }

@@ -44,13 +44,13 @@ void KeyvaneTest::SetUpTestSuite() {
   if (pkiDir_) return;
   pkiDir_ = std::make_unique<testsupport::TempDir>();
   const std::string d = pkiDir_->path().string();
-  certloom({"generate", "ca", "--name", "ca", "--common-name", "keyvane test CA",
-            "--output-dir", d});
+  certloom(
+      {"generate", "ca", "--name", "ca", "--common-name", "keyvane test CA", "--output-dir", d});
   certloom({"generate", "server-cert", "--name", "server", "--common-name", "localhost", "--ips",
             "127.0.0.1", "--dns-names", "localhost", "--ca", d + "/ca.crt", "--ca-key",
             d + "/ca.key", "--output-dir", d});
-  certloom({"generate", "client-cert", "--name", "client", "--common-name", "keyvane test",
-            "--ca", d + "/ca.crt", "--ca-key", d + "/ca.key", "--output-dir", d});
+  certloom({"generate", "client-cert", "--name", "client", "--common-name", "keyvane test", "--ca",
+            d + "/ca.crt", "--ca-key", d + "/ca.key", "--output-dir", d});
 }
 
 void KeyvaneTest::SetUp() {
@@ -94,9 +94,8 @@ testsupport::RunResult KeyvaneTest::run(const std::vector<std::string>& args,
 #ifdef _WIN32
     options.env = {{"AppData", home_.path().string()}, {"TZ", "UTC"}};
 #else
-    options.env = {{"XDG_CONFIG_HOME", home_.path().string()},
-                   {"HOME", home_.path().string()},
-                   {"TZ", "UTC"}};
+    options.env = {
+        {"XDG_CONFIG_HOME", home_.path().string()}, {"HOME", home_.path().string()}, {"TZ", "UTC"}};
 #endif
   }
   if (options.cwd.empty()) options.cwd = work();
@@ -136,8 +135,8 @@ std::string usageOf(const std::string& command) {
            "  -f, --value-file string      file that contains the secret value (in json) to "
            "set\n";
   }
-  return "Usage:\n  keyvane " + command + " [flags]\n\nFlags:\n  -h, --help   help for " +
-         command + "\n";
+  return "Usage:\n  keyvane " + command + " [flags]\n\nFlags:\n  -h, --help   help for " + command +
+         "\n";
 }
 
 std::string errorReport(const std::string& command, const std::string& message) {

@@ -11,16 +11,19 @@ constexpr std::string_view kReadyPrefix = "listening on https://127.0.0.1:";
 
 // Where the ready line starts in `output`, npos when it is not there.
 std::size_t readyLineStart(const std::string& output) {
-  std::size_t at = output.starts_with(kReadyPrefix) ? 0 : output.find("\n" + std::string(kReadyPrefix));
+  std::size_t at =
+      output.starts_with(kReadyPrefix) ? 0 : output.find("\n" + std::string(kReadyPrefix));
   return at == 0 || at == std::string::npos ? at : at + 1;
 }
 
 }  // namespace
 
 DevServer::DevServer(const DevServerOptions& options) {
-  std::vector<std::string> args = {"--ca", options.caFile.string(), "--cert",
-                                   options.certFile.string(), "--key", options.keyFile.string(),
-                                   "--address", "127.0.0.1", "--port", "0"};
+  std::vector<std::string> args = {"--ca",      options.caFile.string(),
+                                   "--cert",    options.certFile.string(),
+                                   "--key",     options.keyFile.string(),
+                                   "--address", "127.0.0.1",
+                                   "--port",    "0"};
   if (options.dataDir) {
     args.push_back("--data-dir");
     args.push_back(options.dataDir->string());
@@ -47,7 +50,9 @@ DevServer::~DevServer() {
   closePipes();
 }
 
-std::string DevServer::baseUrl() const { return "https://127.0.0.1:" + std::to_string(port_) + "/"; }
+std::string DevServer::baseUrl() const {
+  return "https://127.0.0.1:" + std::to_string(port_) + "/";
+}
 
 bool DevServer::holdsReadyLine(const std::string& output) {
   std::size_t ready = readyLineStart(output);

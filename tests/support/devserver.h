@@ -21,8 +21,8 @@ struct DevServerOptions {
 };
 
 /// Starts the server on 127.0.0.1 with a free port and waits for its
-/// "listening on" line, which ends its start-up output; throws std::runtime_error (with the server's standard
-/// error) when it does not come up. The destructor stops it: with SIGTERM on
+/// "listening on" line, which ends its start-up output; throws std::runtime_error (with the
+/// server's standard error) when it does not come up. The destructor stops it: with SIGTERM on
 /// POSIX systems, on Windows by closing its standard input.
 class DevServer {
  public:

@@ -46,7 +46,7 @@ std::string DevServer::readStartupOutput(std::chrono::milliseconds timeout) {
     char buffer[4096];
     DWORD n = 0;
     if (!::ReadFile(handleOf(stdout_), buffer, std::min<DWORD>(available, sizeof buffer), &n,
-                  nullptr) ||
+                    nullptr) ||
         n == 0) {
       break;
     }

@@ -1,5 +1,3 @@
-#include "tests/support/process.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -8,6 +6,8 @@
 
 #include <cstdlib>
 #include <stdexcept>
+
+#include "tests/support/process.h"
 
 namespace testsupport {
 namespace {
@@ -23,9 +23,8 @@ void pump(int outFd, int errFd, int inFd, const std::string& input, RunResult& r
   if (inFd >= 0 && input.empty()) close(inFd), inFd = -1;
   char buffer[65536];
   while (outOpen || errOpen || inFd >= 0) {
-    pollfd fds[3] = {{outOpen ? outFd : -1, POLLIN, 0},
-                     {errOpen ? errFd : -1, POLLIN, 0},
-                     {inFd, POLLOUT, 0}};
+    pollfd fds[3] = {
+        {outOpen ? outFd : -1, POLLIN, 0}, {errOpen ? errFd : -1, POLLIN, 0}, {inFd, POLLOUT, 0}};
     if (poll(fds, 3, -1) < 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].revents == 0) continue;

@@ -126,9 +126,9 @@ RunResult Run(const std::filesystem::path& program, const std::vector<std::strin
   if (options.closeStdout) {
     handles.out = nullptr;
   } else if (options.stdoutFile) {
-    stdoutFile = Handle(CreateFileW(options.stdoutFile->wstring().c_str(), GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                    nullptr));
+    stdoutFile =
+        Handle(CreateFileW(options.stdoutFile->wstring().c_str(), GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
     handles.out = stdoutFile.get();
   }
   Handle process = StartProcess(program, args, options.env, options.cwd, handles);
@@ -144,8 +144,8 @@ RunResult Run(const std::filesystem::path& program, const std::vector<std::strin
     writer = std::thread([&] {
       std::string_view text = *options.stdinText;
       DWORD n = 0;
-      while (!text.empty() &&
-             ::WriteFile(in->write.get(), text.data(), static_cast<DWORD>(text.size()), &n, nullptr)) {
+      while (!text.empty() && ::WriteFile(in->write.get(), text.data(),
+                                          static_cast<DWORD>(text.size()), &n, nullptr)) {
         text.remove_prefix(n);
       }
       in->write.reset();
@@ -161,8 +161,7 @@ RunResult Run(const std::filesystem::path& program, const std::vector<std::strin
 // The C runtime's copy and the system's, which the programs read, both change.
 void SetEnv(const std::string& name, const std::optional<std::string>& value) {
   _putenv_s(name.c_str(), value ? value->c_str() : "");
-  SetEnvironmentVariableW(base::Widen(name).c_str(),
-                          value ? base::Widen(*value).c_str() : nullptr);
+  SetEnvironmentVariableW(base::Widen(name).c_str(), value ? base::Widen(*value).c_str() : nullptr);
 }
 
 const char* const kBerlinTimeZone = "CET-1CEST";

@@ -90,7 +90,8 @@ bool isFile(const fs::path& path) {
 
 std::string configFileLine(const base::Environment& env) {
   auto dir = base::UserConfigDir(env);
-  if (!dir) return "# config.yaml for keyvane, in the folder keyvane of your configuration directory\n";
+  if (!dir)
+    return "# config.yaml for keyvane, in the folder keyvane of your configuration directory\n";
   return "# " + base::JoinSlashPath(base::JoinSlashPath(*dir, "keyvane"), "config.yaml") +
          " for keyvane:\n";
 }
@@ -107,8 +108,8 @@ std::string clientLines(const Options& options) {
   fs::path cert = folder / "client.crt";
   fs::path key = folder / "client.key";
   if (isFile(key) && issuedBy(cert.string(), options.caFile, X509_PURPOSE_SSL_CLIENT)) {
-    return "client-cert: " + YamlQuoted(cert.string()) + "\nclient-key: " +
-           YamlQuoted(key.string()) + "\n";
+    return "client-cert: " + YamlQuoted(cert.string()) +
+           "\nclient-key: " + YamlQuoted(key.string()) + "\n";
   }
   return "# client-cert: \"/path/to/client.crt\"  (issued by " + absolute(options.caFile) +
          ")\n# client-key: \"/path/to/client.key\"\n";

@@ -42,8 +42,8 @@ class Pki {
     certloom({"generate", "client-cert", "--name", "client", "--common-name", "client", "--ca",
               file("ca.crt").string(), "--ca-key", file("ca.key").string()});
     certloom({"generate", "ca", "--name", "other-ca", "--common-name", "other-ca"});
-    certloom({"generate", "client-cert", "--name", "stranger", "--common-name", "stranger",
-              "--ca", file("other-ca.crt").string(), "--ca-key", file("other-ca.key").string()});
+    certloom({"generate", "client-cert", "--name", "stranger", "--common-name", "stranger", "--ca",
+              file("other-ca.crt").string(), "--ca-key", file("other-ca.key").string()});
   }
   fs::path file(const std::string& name) const { return dir_.path() / name; }
 
@@ -72,9 +72,11 @@ std::string tlsExchange(const Pki& pki, int port, const std::string& client,
   EXPECT_EQ(SSL_CTX_load_verify_file(ctx, pki.file("ca.crt").string().c_str()), 1);
   if (!client.empty()) {
     EXPECT_EQ(SSL_CTX_use_certificate_file(ctx, pki.file(client + ".crt").string().c_str(),
-                                           SSL_FILETYPE_PEM), 1);
+                                           SSL_FILETYPE_PEM),
+              1);
     EXPECT_EQ(SSL_CTX_use_PrivateKey_file(ctx, pki.file(client + ".key").string().c_str(),
-                                          SSL_FILETYPE_PEM), 1);
+                                          SSL_FILETYPE_PEM),
+              1);
   }
   pki::SslPtr connection(SSL_new(ctx));
   SSL* ssl = connection.get();
@@ -106,9 +108,9 @@ class DevServerTest : public testing::Test {
   static void TearDownTestSuite() { pki_.reset(); }
 
   std::unique_ptr<DevServer> start(std::optional<fs::path> dataDir = std::nullopt) {
-    return std::make_unique<DevServer>(testsupport::DevServerOptions{
-        kServer, pki_->file("ca.crt"), pki_->file("server.crt"), pki_->file("server.key"),
-        dataDir});
+    return std::make_unique<DevServer>(
+        testsupport::DevServerOptions{kServer, pki_->file("ca.crt"), pki_->file("server.crt"),
+                                      pki_->file("server.key"), dataDir});
   }
 
   // One request on a connection of its own; `client` names the certificate
@@ -191,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(MemoryAndFolder, DevServerStoreTest, testing::Bool(),
 
 TEST_F(DevServerTest, RefusesRequestsWithoutOneValidKey) {
   auto server = start();
-  const char* queries[] = {"",         "?",          "?key=a",        "?key=YR",
+  const char* queries[] = {"",          "?",          "?key=a",         "?key=YR",
                            "?key=YQ==", "?key=a%2Bb", "?key=YQ&key=Yg", "?a=b?key=YQ",
                            "?kee=YQ"};
   for (const char* query : queries) {
@@ -239,16 +241,14 @@ TEST_F(DevServerTest, AnswersMalformedRequestsAndGoesOn) {
       {"PUT /?key=YQ HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nZZ\r\n",
        "HTTP/1.1 400"},
       {"GET /?key=YQ HTTP/1.1\r\nX: " + std::string(200000, 'a') + "\r\n\r\n", "HTTP/1.1 431"},
-      {"PUT /?key=YQ HTTP/1.1\r\nHost: x\r\nContent-Length: 999999999999\r\n\r\n",
-       "HTTP/1.1 413"},
+      {"PUT /?key=YQ HTTP/1.1\r\nHost: x\r\nContent-Length: 999999999999\r\n\r\n", "HTTP/1.1 413"},
   };
   for (const auto& [bytes, expected] : cases) {
     std::string out = rawExchange(*server, bytes);
     EXPECT_EQ(out.find(expected), 0u) << bytes.substr(0, 60) << "\n" << out;
   }
   // A body cut short by the client's end of stream stores nothing.
-  rawExchange(*server, "PUT /?key=YQ HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\nabc",
-              false);
+  rawExchange(*server, "PUT /?key=YQ HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\nabc", false);
   EXPECT_EQ(request(*server, "GET", "?key=YQ").code, "404");
   EXPECT_EQ(server->stop(), 0);
 }
@@ -269,7 +269,8 @@ unsigned modeOf(const fs::path& path) {
 
 std::vector<std::string> namesIn(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -354,11 +355,12 @@ std::string hintBody(const std::string& hint) {
 TEST_F(DevServerTest, PrintsAConfigForKeyvaneBeforeTheReadyLine) {
   auto quoted = [](const fs::path& path) { return devserver::YamlQuoted(path.string()); };
   auto server = start();
-  std::string api = "api-base: https://127.0.0.1:" + std::to_string(server->port()) + "/v1/secret\n";
+  std::string api =
+      "api-base: https://127.0.0.1:" + std::to_string(server->port()) + "/v1/secret\n";
   EXPECT_EQ(hintBody(server->configHint()),
-            api + "ca: " + quoted(pki_->file("ca.crt")) + "\nclient-cert: " +
-                quoted(pki_->file("client.crt")) + "\nclient-key: " +
-                quoted(pki_->file("client.key")) + "\n");
+            api + "ca: " + quoted(pki_->file("ca.crt")) +
+                "\nclient-cert: " + quoted(pki_->file("client.crt")) +
+                "\nclient-key: " + quoted(pki_->file("client.key")) + "\n");
 
   // The other CA issued neither the server's certificate nor client.crt.
   DevServer stranger(testsupport::DevServerOptions{kServer, pki_->file("other-ca.crt"),
@@ -367,9 +369,10 @@ TEST_F(DevServerTest, PrintsAConfigForKeyvaneBeforeTheReadyLine) {
   EXPECT_EQ(hintBody(stranger.configHint()),
             "api-base: https://127.0.0.1:" + std::to_string(stranger.port()) +
                 "/v1/secret\n# ca: \"/path/to/ca.crt\"  (the CA that issued " +
-                pki_->file("server.crt").string() + ")\n# client-cert: \"/path/to/client.crt\"  "
-                "(issued by " + pki_->file("other-ca.crt").string() +
-                ")\n# client-key: \"/path/to/client.key\"\n");
+                pki_->file("server.crt").string() +
+                ")\n# client-cert: \"/path/to/client.crt\"  "
+                "(issued by " +
+                pki_->file("other-ca.crt").string() + ")\n# client-key: \"/path/to/client.key\"\n");
 }
 
 TEST_F(DevServerTest, ConfigHintAsksForAnAddressTheCertificateNames) {
@@ -378,10 +381,8 @@ TEST_F(DevServerTest, ConfigHintAsksForAnAddressTheCertificateNames) {
   options.certFile = pki_->file("server.crt").string();
   // The certificate names localhost and 127.0.0.1.
   const std::pair<std::string, std::string> cases[] = {
-      {"127.0.0.1", "https://127.0.0.1:8443/"},
-      {"0.0.0.0", "https://127.0.0.1:8443/"},
-      {"[::]", "https://localhost:8443/"},
-      {"[::1]", "https://localhost:8443/"},
+      {"127.0.0.1", "https://127.0.0.1:8443/"}, {"0.0.0.0", "https://127.0.0.1:8443/"},
+      {"[::]", "https://localhost:8443/"},      {"[::1]", "https://localhost:8443/"},
       {"192.0.2.7", "https://192.0.2.7:8443/"},
   };
   for (const auto& [host, expected] : cases) {

@@ -21,9 +21,7 @@ std::string sha256Hex(std::string_view text) {
 
 }  // namespace
 
-bool IsCanonicalBase64Url(std::string_view text) {
-  return base::Base64UrlDecode(text).has_value();
-}
+bool IsCanonicalBase64Url(std::string_view text) { return base::Base64UrlDecode(text).has_value(); }
 
 std::optional<std::string> KeyFromQuery(std::string_view query) {
   std::optional<std::string> key;

@@ -11,10 +11,9 @@ TEST(KeyName, AcceptsOnlyCanonicalUnpaddedBase64Url) {
     bool valid;
   };
   const Case cases[] = {
-      {"", true},        {"YQ", true},       {"YWI", true},  {"YWJj", true},
-      {"-_-_", true},    {"_w", true},       {"a", false},   {"YQ=", false},
-      {"YQ==", false},   {"YR", false},      {"YWJ", false}, {"a+b/", false},
-      {"YW Jj", false},  {"%59Q", false},    {"YWJjZ", false},
+      {"", true},     {"YQ", true},    {"YWI", true},    {"YWJj", true},  {"-_-_", true},
+      {"_w", true},   {"a", false},    {"YQ=", false},   {"YQ==", false}, {"YR", false},
+      {"YWJ", false}, {"a+b/", false}, {"YW Jj", false}, {"%59Q", false}, {"YWJjZ", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsCanonicalBase64Url(c.text), c.valid) << c.text;
 }
@@ -25,9 +24,15 @@ TEST(KeyName, FindsTheOneKeyParameter) {
     std::optional<std::string> key;
   };
   const Case cases[] = {
-      {"key=YQ", "YQ"},          {"key=", ""},           {"x=1&key=YWI&y", "YWI"},
-      {"", std::nullopt},        {"kee=YQ", std::nullopt}, {"key=YQ&key=YQ", std::nullopt},
-      {"a=b?key=YQ", std::nullopt}, {"key=YR", std::nullopt}, {"Key=YQ", std::nullopt},
+      {"key=YQ", "YQ"},
+      {"key=", ""},
+      {"x=1&key=YWI&y", "YWI"},
+      {"", std::nullopt},
+      {"kee=YQ", std::nullopt},
+      {"key=YQ&key=YQ", std::nullopt},
+      {"a=b?key=YQ", std::nullopt},
+      {"key=YR", std::nullopt},
+      {"Key=YQ", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(KeyFromQuery(c.query), c.key) << c.query;
 }

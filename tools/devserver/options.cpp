@@ -49,8 +49,8 @@ base::Result<> assign(Options& options, std::string_view name, std::string_view 
 }
 
 bool takesValue(std::string_view name) {
-  return name == "ca" || name == "cert" || name == "key" || name == "address" ||
-         name == "port" || name == "data-dir";
+  return name == "ca" || name == "cert" || name == "key" || name == "address" || name == "port" ||
+         name == "data-dir";
 }
 
 base::Result<> checkRequired(const Options& options) {
@@ -70,7 +70,8 @@ base::Result<Options> ParseOptions(std::span<const std::string> args) {
       options.help = true;
       return options;
     }
-    if (!arg.starts_with("--")) return base::Fail("unexpected argument \"" + std::string(arg) + "\"");
+    if (!arg.starts_with("--"))
+      return base::Fail("unexpected argument \"" + std::string(arg) + "\"");
     std::string_view name = arg.substr(2);
     std::optional<std::string_view> value;
     if (auto equals = name.find('='); equals != std::string_view::npos) {
@@ -79,7 +80,8 @@ base::Result<Options> ParseOptions(std::span<const std::string> args) {
     }
     if (!takesValue(name)) return base::Fail("unknown option --" + std::string(name));
     if (!value) {
-      if (i + 1 == args.size()) return base::Fail("option --" + std::string(name) + " needs a value");
+      if (i + 1 == args.size())
+        return base::Fail("option --" + std::string(name) + " needs a value");
       value = args[++i];
     }
     RETURN_IF_ERROR(assign(options, name, *value));

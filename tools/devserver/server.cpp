@@ -4,6 +4,7 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -11,7 +12,6 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -57,7 +57,8 @@ std::string openSslReason() {
 // the system's reason and not as a TLS library failure.
 base::Result<std::string> readPem(const char* option, const std::string& path) {
   auto data = base::ReadWholeFile(path);
-  if (!data) return base::Fail(base::Error::Wrap(std::string("--") + option + ": %w", data.error()));
+  if (!data)
+    return base::Fail(base::Error::Wrap(std::string("--") + option + ": %w", data.error()));
   return data;
 }
 
@@ -119,10 +120,9 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void run() {
     beast::get_lowest_layer(stream_).expires_after(kHandshakeTimeout);
-    stream_.async_handshake(ssl::stream_base::server,
-                            [self = shared_from_this()](ErrorCode ec) {
-                              if (!ec) self->readRequest();
-                            });
+    stream_.async_handshake(ssl::stream_base::server, [self = shared_from_this()](ErrorCode ec) {
+      if (!ec) self->readRequest();
+    });
   }
 
  private:
@@ -168,7 +168,8 @@ class Session : public std::enable_shared_from_this<Session> {
   // nothing after it can be framed reliably.
   void refuseMalformed(ErrorCode ec) {
     Outcome outcome{http::status::bad_request, "malformed request\n"};
-    if (ec == http::error::body_limit) outcome = {http::status::payload_too_large, "body too large\n"};
+    if (ec == http::error::body_limit)
+      outcome = {http::status::payload_too_large, "body too large\n"};
     if (ec == http::error::header_limit) {
       outcome = {http::status::request_header_fields_too_large, "header too large\n"};
     }
@@ -202,10 +203,14 @@ class Session : public std::enable_shared_from_this<Session> {
     if (!key) return {http::status::bad_request, "missing or invalid key parameter\n"};
     loggedKey_ = *key;
     switch (request.method()) {
-      case http::verb::get: return get(*key);
-      case http::verb::put: return put(*key, std::move(request.body()));
-      case http::verb::delete_: return remove(*key);
-      default: return {http::status::method_not_allowed, "method not allowed\n"};
+      case http::verb::get:
+        return get(*key);
+      case http::verb::put:
+        return put(*key, std::move(request.body()));
+      case http::verb::delete_:
+        return remove(*key);
+      default:
+        return {http::status::method_not_allowed, "method not allowed\n"};
     }
   }
 
@@ -252,9 +257,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void close() {
     beast::get_lowest_layer(stream_).expires_after(kHandshakeTimeout);
-    stream_.async_shutdown([self = shared_from_this()](ErrorCode) {
-      beast::get_lowest_layer(self->stream_).close();
-    });
+    stream_.async_shutdown(
+        [self = shared_from_this()](ErrorCode) { beast::get_lowest_layer(self->stream_).close(); });
   }
 
   beast::ssl_stream<beast::tcp_stream> stream_;
@@ -283,8 +287,9 @@ class Listener {
     if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
     if (!ec) acceptor_.bind(endpoint, ec);
     if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) return base::Fail("listen on " + options.address + ":" + std::to_string(options.port) +
-                              ": " + ec.message());
+    if (ec)
+      return base::Fail("listen on " + options.address + ":" + std::to_string(options.port) + ": " +
+                        ec.message());
     return acceptor_.local_endpoint();
   }
 
@@ -336,7 +341,8 @@ base::Result<> Serve(const Options& options, SecretStore& store) {
   // The ready line comes last: whoever waits for it has the whole hint.
   std::string host = hostOf(*endpoint);
   std::string ready = ConfigHint(options, host, endpoint->port(), base::ProcessEnvironment()) +
-                      "listening on https://" + host + ":" + std::to_string(endpoint->port()) + "\n";
+                      "listening on https://" + host + ":" + std::to_string(endpoint->port()) +
+                      "\n";
   std::fputs(ready.c_str(), stdout);
   std::fflush(stdout);
   io.run();

@@ -61,8 +61,10 @@ base::Result<> prepareFolder(const std::string& path) {
   RETURN_IF_ERROR(state);
   switch (*state) {
     case base::FolderState::Created:
-    case base::FolderState::Private: return {};
-    case base::FolderState::NotAFolder: return base::Fail("data dir " + path + " is not a folder");
+    case base::FolderState::Private:
+      return {};
+    case base::FolderState::NotAFolder:
+      return base::Fail("data dir " + path + " is not a folder");
     case base::FolderState::OpenToOthers:
       return base::Fail("data dir " + path +
                         " is open to other users; give a folder with mode 0700 or a new path");

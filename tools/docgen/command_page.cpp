@@ -98,11 +98,13 @@ std::string optionTag(const shell::ShellOption& option) {
 
 std::string_view kindNote(shell::ValueKind kind) {
   switch (kind) {
-    case shell::ValueKind::StringArray: return "Can be given more than once; each time adds one value.";
+    case shell::ValueKind::StringArray:
+      return "Can be given more than once; each time adds one value.";
     case shell::ValueKind::StringToString:
       return "Takes key=value; can be given more than once, and one value can hold several pairs "
              "apart by commas.";
-    default: return "";
+    default:
+      return "";
   }
 }
 
@@ -129,12 +131,15 @@ std::string spokenList(const std::vector<std::string>& items) {
   return list;
 }
 
-bool documented(const shell::ShellOption& option) { return !option.hidden && option.name != "help"; }
+bool documented(const shell::ShellOption& option) {
+  return !option.hidden && option.name != "help";
+}
 
 // "At least one of --a and --b is required." once per group of the options.
 std::vector<std::string> groupSentences(const std::vector<shell::ShellOption*>& options) {
   std::set<std::string> groups;
-  for (const shell::ShellOption* option : options) groups.insert(option->groups.begin(), option->groups.end());
+  for (const shell::ShellOption* option : options)
+    groups.insert(option->groups.begin(), option->groups.end());
   std::vector<std::string> sentences;
   for (const std::string& group : groups) {
     std::istringstream names(group);
@@ -186,7 +191,8 @@ void writeRootOptions(RoffWriter& page, shell::ShellCommand& root) {
   for (shell::ShellOption* option : shell::LocalOptionsOf(root)) {
     if (!option->hidden) page.tagged(optionTag(*option), optionBody(*option));
   }
-  page.paragraphRoff("Every command takes " + optionNames(*shell::MergedOptions(root).Lookup("help")) +
+  page.paragraphRoff("Every command takes " +
+                     optionNames(*shell::MergedOptions(root).Lookup("help")) +
                      ", which prints the command's help and ends.");
 }
 

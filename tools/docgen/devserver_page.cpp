@@ -41,9 +41,10 @@ base::Result<ParsedUsage> parseUsage(std::string_view program, std::string_view 
     std::string_view line = lines[at];
     if (line.starts_with("  --")) {
       std::size_t gap = line.find("  ", 2);
-      if (gap == std::string_view::npos) return base::Fail("usage line without text: " + std::string(line));
-      parsed.options.push_back({std::string(trimmed(line.substr(0, gap))),
-                                std::string(trimmed(line.substr(gap)))});
+      if (gap == std::string_view::npos)
+        return base::Fail("usage line without text: " + std::string(line));
+      parsed.options.push_back(
+          {std::string(trimmed(line.substr(0, gap))), std::string(trimmed(line.substr(gap)))});
     } else if (line.starts_with("   ") && !parsed.options.empty()) {
       parsed.options.back().text += " " + std::string(trimmed(line));
     } else if (!trimmed(line).empty()) {

@@ -105,8 +105,9 @@ PageNotes CertloomNotes() {
        "An internal failure stopped the run; its message and a stack trace are on standard "
        "error."},
   };
-  notes.environment = with({{variable("TZ"), "The local time zone, in which the validity years "
-                                             "are counted."}},
+  notes.environment = with({{variable("TZ"),
+                             "The local time zone, in which the validity years "
+                             "are counted."}},
                            completionEnvironment("certloom"));
   std::string prefix = Italic("output-dir") + "/" + Italic("name");
   notes.files = {

@@ -33,7 +33,8 @@ TEST(ReadmeExamples, TakesTheSectionsCodeBlocks) {
       {"keyvane del db"},
   };
   EXPECT_EQ(*blocks, expected);
-  EXPECT_EQ(ExamplesFor(*blocks, "certloom"), std::vector<ExampleBlock>(expected.begin(), expected.begin() + 1));
+  EXPECT_EQ(ExamplesFor(*blocks, "certloom"),
+            std::vector<ExampleBlock>(expected.begin(), expected.begin() + 1));
   EXPECT_EQ(ExamplesFor(*blocks, "keyvane"), expected);
   EXPECT_TRUE(ExamplesFor(*blocks, "keyvane-devserver").empty());
 }

@@ -10,7 +10,9 @@ namespace {
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 // What may stand before an option in prose, such as "(--name" or "`-v".
-bool opensWord(char c) { return isSpace(c) || c == '(' || c == '[' || c == '"' || c == '`' || c == '\''; }
+bool opensWord(char c) {
+  return isSpace(c) || c == '(' || c == '[' || c == '"' || c == '`' || c == '\'';
+}
 
 std::string unicodeEscape(int codePoint) {
   char buffer[16];
@@ -65,7 +67,9 @@ std::string Escape(std::string_view text, Hyphens hyphens) {
   return roff;
 }
 
-std::string Bold(std::string_view text) { return "\\fB\\%" + Escape(text, Hyphens::Literal) + "\\fR"; }
+std::string Bold(std::string_view text) {
+  return "\\fB\\%" + Escape(text, Hyphens::Literal) + "\\fR";
+}
 
 std::string Italic(std::string_view text) {
   return "\\fI\\%" + Escape(text, Hyphens::Literal) + "\\fR";

@@ -130,8 +130,8 @@ base::Result<std::string> subjectAltName(const CertificateProfile& profile) {
 }
 
 // The extensions of the profile in the order in which they are written.
-base::Result<std::vector<Extension>> extensions(const CertificateProfile& profile, X509* certificate,
-                                                X509* parent, bool emptySubject,
+base::Result<std::vector<Extension>> extensions(const CertificateProfile& profile,
+                                                X509* certificate, X509* parent, bool emptySubject,
                                                 bool subjectIsIssuer) {
   std::vector<Extension> list;
   list.push_back({NID_key_usage, true, keyUsage(profile.role)});
@@ -158,9 +158,9 @@ base::Result<std::vector<Extension>> extensions(const CertificateProfile& profil
 
 base::Result<void> addExtension(X509* certificate, const Extension& extension) {
   pki::Asn1OctetStringPtr value(ASN1_OCTET_STRING_new());
-  if (!value || ASN1_OCTET_STRING_set(value.get(),
-                                      reinterpret_cast<const unsigned char*>(extension.value.data()),
-                                      static_cast<int>(extension.value.size())) != 1) {
+  if (!value || ASN1_OCTET_STRING_set(
+                    value.get(), reinterpret_cast<const unsigned char*>(extension.value.data()),
+                    static_cast<int>(extension.value.size())) != 1) {
     return base::Fail(pki::OpensslError("building an extension"));
   }
   pki::X509ExtensionPtr ext(X509_EXTENSION_create_by_NID(nullptr, extension.nid,
@@ -205,7 +205,8 @@ bool setTime(ASN1_TIME* field, std::time_t time) {
     seconds += 86400;
     --days;
   }
-  if (days < std::numeric_limits<int>::min() || days > std::numeric_limits<int>::max()) return false;
+  if (days < std::numeric_limits<int>::min() || days > std::numeric_limits<int>::max())
+    return false;
   return ASN1_TIME_adj(field, 0, static_cast<int>(days), static_cast<long>(seconds)) != nullptr;
 }
 

@@ -33,9 +33,9 @@ TEST(CertificateBuilderTest, TimesSwitchToGeneralizedTimeOutside1950To2049) {
     std::time_t time;
     std::string text;
   } cases[] = {
-      {2524607999, "UTCTime 491231235959Z"},              // 2049-12-31 23:59:59
-      {2524608000, "GeneralizedTime 20500101000000Z"},    // 2050-01-01
-      {-631152000, "UTCTime 500101000000Z"},              // 1950-01-01
+      {2524607999, "UTCTime 491231235959Z"},            // 2049-12-31 23:59:59
+      {2524608000, "GeneralizedTime 20500101000000Z"},  // 2050-01-01
+      {-631152000, "UTCTime 500101000000Z"},            // 1950-01-01
       {-631152001, "GeneralizedTime 19491231235959Z"},
   };
   pki::EvpPkeyPtr key = pki::NewKey();

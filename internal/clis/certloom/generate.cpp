@@ -41,7 +41,8 @@ shell::ShellCommand& addGenerateLeaf(shell::ShellCommand& generate, const Genera
 base::Result<void> writeArtifacts(const GenerateOptions& values, std::string_view certificateDer,
                                   const EVP_PKEY& key) {
   std::string certificatePath = base::JoinSlashPath(values.outputDir, values.name + ".crt");
-  auto written = createFileWith(certificatePath, pki::EncodePem("CERTIFICATE", certificateDer), 0644);
+  auto written =
+      createFileWith(certificatePath, pki::EncodePem("CERTIFICATE", certificateDer), 0644);
   if (!written) return written;
   std::string keyPath = base::JoinSlashPath(values.outputDir, values.name + ".key");
   std::string keyText = pki::MarshalKeyToPEM(key);

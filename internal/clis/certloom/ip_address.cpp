@@ -97,7 +97,8 @@ std::optional<IpAddress> parseIpAddress(std::string_view text) {
 }
 
 bool isIpv4(const IpAddress& address) {
-  return std::all_of(address.begin(), address.begin() + 10, [](std::uint8_t b) { return b == 0; }) &&
+  return std::all_of(address.begin(), address.begin() + 10,
+                     [](std::uint8_t b) { return b == 0; }) &&
          address[10] == 0xff && address[11] == 0xff;
 }
 

@@ -15,20 +15,34 @@ TEST(IpAddressTest, AcceptsStandardFormsOnly) {
     bool valid;
     bool ipv4 = false;
   } cases[] = {
-      {"127.0.0.1", true, true},       {"0.0.0.0", true, true},
-      {"255.255.255.255", true, true}, {"::ffff:192.0.2.1", true, true},
-      {"::1", true},                   {"::", true},
-      {"2001:DB8::1", true},           {"1:2:3:4:5:6:7:8", true},
-      {"1:2:3:4:5:6:1.2.3.4", true},   {"::192.0.2.1", true},
-      {"10.0.0.256", false},           {"192.168.001.1", false},
-      {"01.2.3.4", false},             {"1.2.3", false},
-      {"1.2.3.4.5", false},            {"0x1.2.3.4", false},
-      {"fe80::1%eth0", false},         {"[::1]", false},
-      {"1.2.3.4:80", false},           {" 1.2.3.4", false},
-      {"1.2.3.4 ", false},             {"1.2.3.4\n", false},
-      {"", false},                     {"1::2::3", false},
-      {"12345::", false},              {"1.2.3.4,5.6.7.8", false},
-      {"::ffff:01.2.3.4", false},      {std::string("1.2.3.4\0", 8), false},
+      {"127.0.0.1", true, true},
+      {"0.0.0.0", true, true},
+      {"255.255.255.255", true, true},
+      {"::ffff:192.0.2.1", true, true},
+      {"::1", true},
+      {"::", true},
+      {"2001:DB8::1", true},
+      {"1:2:3:4:5:6:7:8", true},
+      {"1:2:3:4:5:6:1.2.3.4", true},
+      {"::192.0.2.1", true},
+      {"10.0.0.256", false},
+      {"192.168.001.1", false},
+      {"01.2.3.4", false},
+      {"1.2.3", false},
+      {"1.2.3.4.5", false},
+      {"0x1.2.3.4", false},
+      {"fe80::1%eth0", false},
+      {"[::1]", false},
+      {"1.2.3.4:80", false},
+      {" 1.2.3.4", false},
+      {"1.2.3.4 ", false},
+      {"1.2.3.4\n", false},
+      {"", false},
+      {"1::2::3", false},
+      {"12345::", false},
+      {"1.2.3.4,5.6.7.8", false},
+      {"::ffff:01.2.3.4", false},
+      {std::string("1.2.3.4\0", 8), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -56,22 +70,56 @@ TEST(IpAddressTest, FillsTheGapWithZeroGroups) {
 // the C library's inet_pton is the reference for which texts those are.
 TEST(IpAddressTest, AgreesWithTheCLibrary) {
   const char* texts[] = {
-      "1.2.3.4",         "0.0.0.0",        "1.2.3.04",       "1.2.3.",          ".1.2.3",
-      "1..2.3",          "256.1.1.1",      "1.2.3.4.",       "4294967297.0.0.1", "::",
-      ":",               ":::",            "::1",            "1::",             "1:",
-      ":1",              "1::2",           "1:::2",          "::1::",           "1:2:3:4:5:6:7::",
-      "::2:3:4:5:6:7:8", "1:2:3:4:5:6:7:8", "1:2:3:4:5:6:7:8:9", "1:2:3:4::5:6:7:8",
-      "1:2:3:4:5:6:7:8::", "::1.2.3.4",    "::1.2.3.4:1",    "1:2:3:4:5:6:7:1.2.3.4",
-      "1:2:3:4:5::1.2.3.4", "1:2:3:4:5:6::1.2.3.4", "::ffff:1.2.3.256", "0000::",
-      "00000::",         "abcd:EF01::",    "g::",            "::1.2.3",         "1.2.3.4::",
-      "1:2:3:4:5:6:1.2.3.4:5", "::0.0.0.0", "fe80::1%1",     "::12345",         "1:2:3:4:5:6:7:8:",
+      "1.2.3.4",
+      "0.0.0.0",
+      "1.2.3.04",
+      "1.2.3.",
+      ".1.2.3",
+      "1..2.3",
+      "256.1.1.1",
+      "1.2.3.4.",
+      "4294967297.0.0.1",
+      "::",
+      ":",
+      ":::",
+      "::1",
+      "1::",
+      "1:",
+      ":1",
+      "1::2",
+      "1:::2",
+      "::1::",
+      "1:2:3:4:5:6:7::",
+      "::2:3:4:5:6:7:8",
+      "1:2:3:4:5:6:7:8",
+      "1:2:3:4:5:6:7:8:9",
+      "1:2:3:4::5:6:7:8",
+      "1:2:3:4:5:6:7:8::",
+      "::1.2.3.4",
+      "::1.2.3.4:1",
+      "1:2:3:4:5:6:7:1.2.3.4",
+      "1:2:3:4:5::1.2.3.4",
+      "1:2:3:4:5:6::1.2.3.4",
+      "::ffff:1.2.3.256",
+      "0000::",
+      "00000::",
+      "abcd:EF01::",
+      "g::",
+      "::1.2.3",
+      "1.2.3.4::",
+      "1:2:3:4:5:6:1.2.3.4:5",
+      "::0.0.0.0",
+      "fe80::1%1",
+      "::12345",
+      "1:2:3:4:5:6:7:8:",
   };
   for (std::string_view text : texts) {
     SCOPED_TRACE(text);
     std::string copy(text);
     unsigned char bytes[16];
-    bool valid = copy.find(':') == std::string::npos ? inet_pton(AF_INET, copy.c_str(), bytes) == 1
-                                                     : inet_pton(AF_INET6, copy.c_str(), bytes) == 1;
+    bool valid = copy.find(':') == std::string::npos
+                     ? inet_pton(AF_INET, copy.c_str(), bytes) == 1
+                     : inet_pton(AF_INET6, copy.c_str(), bytes) == 1;
     EXPECT_EQ(parseIpAddress(text).has_value(), valid);
     if (valid && copy.find(':') != std::string::npos) {
       EXPECT_TRUE(std::equal(bytes, bytes + 16, parseIpAddress(text)->begin()));

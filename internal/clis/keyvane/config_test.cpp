@@ -48,41 +48,74 @@ INSTANTIATE_TEST_SUITE_P(
                  "api-base: https://h:1/v1\nca: a.pem\nclient-cert: c.pem\nclient-key: k.pem\n",
                  {"https://h:1/v1", "a.pem", "c.pem", "k.pem"},
                  ""},
-        YamlCase{"ScalarsAsTheirText", "api-base: 8443\nca: true\nclient-cert: 1.50\n",
-                 {"8443", "true", "1.50", ""}, ""},
-        YamlCase{"NullsAreAbsent", "api-base: x\nca: ~\nclient-cert: null\nclient-key:\n",
-                 {"x", "", "", ""}, ""},
+        YamlCase{"ScalarsAsTheirText",
+                 "api-base: 8443\nca: true\nclient-cert: 1.50\n",
+                 {"8443", "true", "1.50", ""},
+                 ""},
+        YamlCase{"NullsAreAbsent",
+                 "api-base: x\nca: ~\nclient-cert: null\nclient-key:\n",
+                 {"x", "", "", ""},
+                 ""},
         YamlCase{"QuotedNullIsText", "api-base: 'null'\nca: \"~\"\n", {"null", "~", "", ""}, ""},
-        YamlCase{"BlockScalarKeepsItsText", "api-base: |\n  https://h/\n", {"https://h/\n", "", "", ""}, ""},
-        YamlCase{"AliasIsResolved", "anchor: &b https://h\napi-base: *b\n", {"https://h", "", "", ""}, ""},
+        YamlCase{"BlockScalarKeepsItsText",
+                 "api-base: |\n  https://h/\n",
+                 {"https://h/\n", "", "", ""},
+                 ""},
+        YamlCase{"AliasIsResolved",
+                 "anchor: &b https://h\napi-base: *b\n",
+                 {"https://h", "", "", ""},
+                 ""},
         YamlCase{"OtherKeysIgnoredWhateverTheirValues",
                  "api-base: x\nlist: [1, 2]\nmap: {a: b}\nAPI-BASE: y\n? [complex]\n: z\n",
                  {"x", "", "", ""},
                  ""},
-        YamlCase{"OnlyTheFirstDocument", "api-base: a\n---\napi-base: [b]\nca: c\n", {"a", "", "", ""}, ""},
-        YamlCase{"SyntaxErrorInALaterDocument", "api-base: a\n---\n~\n---\nca: [\n", {},
+        YamlCase{"OnlyTheFirstDocument",
+                 "api-base: a\n---\napi-base: [b]\nca: c\n",
+                 {"a", "", "", ""},
+                 ""},
+        YamlCase{"SyntaxErrorInALaterDocument",
+                 "api-base: a\n---\n~\n---\nca: [\n",
+                 {},
                  "yaml: line 6: did not find expected node content while parsing a flow node"},
-        YamlCase{"SyntaxErrorAfterTheFirstDocumentEnds", " api-base: a\nca: /some/path\n", {},
+        YamlCase{"SyntaxErrorAfterTheFirstDocumentEnds",
+                 " api-base: a\nca: /some/path\n",
+                 {},
                  "yaml: line 2: did not find expected <document start>"},
-        YamlCase{"RepeatedKey", "ca: a\napi-base: x\nca: b\n", {},
+        YamlCase{"RepeatedKey",
+                 "ca: a\napi-base: x\nca: b\n",
+                 {},
                  "yaml: unmarshal errors:\n  line 3: mapping key \"ca\" already defined at line 1"},
-        YamlCase{"RepeatedIgnoredKey", "api-base: x\nother: [1]\nother: 2\n", {},
+        YamlCase{"RepeatedIgnoredKey",
+                 "api-base: x\nother: [1]\nother: 2\n",
+                 {},
                  "yaml: unmarshal errors:\n  line 3: mapping key \"other\" already defined at "
                  "line 2"},
-        YamlCase{"SequenceAndMappingValues", "api-base: x\nca:\n  - a\nclient-key: {a: b}\n", {},
+        YamlCase{"SequenceAndMappingValues",
+                 "api-base: x\nca:\n  - a\nclient-key: {a: b}\n",
+                 {},
                  "yaml: unmarshal errors:\n  line 3: the value of \"ca\" must be a text, not a "
                  "sequence\n  line 4: the value of \"client-key\" must be a text, not a mapping"},
-        YamlCase{"TopLevelSequence", "- api-base\n- x\n", {},
+        YamlCase{"TopLevelSequence",
+                 "- api-base\n- x\n",
+                 {},
                  "yaml: unmarshal errors:\n  line 1: the top level must be a mapping, not a "
                  "sequence"},
-        YamlCase{"TopLevelText", "\n\napi-base\n", {},
+        YamlCase{"TopLevelText",
+                 "\n\napi-base\n",
+                 {},
                  "yaml: unmarshal errors:\n  line 3: the top level must be a mapping, not a "
                  "scalar"},
-        YamlCase{"MappingValuesInPlainScalar", "api-base: a: b\n", {},
+        YamlCase{"MappingValuesInPlainScalar",
+                 "api-base: a: b\n",
+                 {},
                  "yaml: line 1: mapping values are not allowed in this context"},
-        YamlCase{"UnterminatedQuote", "ca: x\napi-base: \"https://h\n", {},
+        YamlCase{"UnterminatedQuote",
+                 "ca: x\napi-base: \"https://h\n",
+                 {},
                  "yaml: line 3: found unexpected end of stream while scanning a quoted scalar"},
-        YamlCase{"InvalidUtf8", "api-base: x\nca: \xff\n", {},
+        YamlCase{"InvalidUtf8",
+                 "api-base: x\nca: \xff\n",
+                 {},
                  "yaml: line 2: invalid leading UTF-8 octet"}),
     [](const testing::TestParamInfo<YamlCase>& info) { return info.param.name; });
 
@@ -154,25 +187,26 @@ TEST_F(LoadConfig, ConfigurationDirectoryFromHomeWhenXdgIsEmpty) {
   GTEST_SKIP() << "Windows takes the configuration folder from AppData alone";
 #endif
   vars = {{"XDG_CONFIG_HOME", ""}, {"HOME", dir.path().string()}};
-  EXPECT_EQ(load(), "reading config file: " + testsupport::MissingFileMessage(
-                                                  dir.path().string() +
-                                                  "/.config/keyvane/config.yaml"));
+  EXPECT_EQ(load(),
+            "reading config file: " + testsupport::MissingFileMessage(
+                                          dir.path().string() + "/.config/keyvane/config.yaml"));
   vars = {};
-  EXPECT_EQ(load(), "determining user config dir: no configuration folder: set XDG_CONFIG_HOME "
-                    "or HOME");
+  EXPECT_EQ(load(),
+            "determining user config dir: no configuration folder: set XDG_CONFIG_HOME "
+            "or HOME");
 }
 
 TEST_F(LoadConfig, UnreadableConfigFile) {
   EXPECT_EQ(load(), "reading config file: " + testsupport::MissingFileMessage(f + "/config.yaml"));
   fs::create_directory(folder / "config.yaml");
-  EXPECT_EQ(load(),
-            "reading config file: " + testsupport::FolderAsFileMessage(f + "/config.yaml"));
+  EXPECT_EQ(load(), "reading config file: " + testsupport::FolderAsFileMessage(f + "/config.yaml"));
 }
 
 TEST_F(LoadConfig, ParseFailureIsWrapped) {
   writeConfig("api-base: [x]\n");
-  EXPECT_EQ(load(), "parsing config file: yaml: unmarshal errors:\n  line 1: the value of "
-                    "\"api-base\" must be a text, not a sequence");
+  EXPECT_EQ(load(),
+            "parsing config file: yaml: unmarshal errors:\n  line 1: the value of "
+            "\"api-base\" must be a text, not a sequence");
 }
 
 // The checks run in the order api base, CA, client certificate, client key,
@@ -187,13 +221,17 @@ TEST_F(LoadConfig, ChecksInOrder) {
       {"", {"ca.crt", "client.crt", "client.key"}, "api base must be present in config"},
       {"api-base:\n", {"ca.crt", "client.crt", "client.key"}, "api base must be present in config"},
       {"api-base: ''\nca: [", {}, ""},  // syntax error comes before any check
-      {"api-base: x\n", {"client.crt"},
+      {"api-base: x\n",
+       {"client.crt"},
        "ca file '" + f + "/ca.crt' does not exist or is inaccesible"},
-      {"api-base: x\n", {"ca.crt", "client.key"},
+      {"api-base: x\n",
+       {"ca.crt", "client.key"},
        "client cert file '" + f + "/client.crt' does not exist or is inaccesible"},
-      {"api-base: x\n", {"ca.crt", "client.crt"},
+      {"api-base: x\n",
+       {"ca.crt", "client.crt"},
        "client key file '" + f + "/client.key' does not exist or is inaccesible"},
-      {"api-base: x\nca: certs/ca.pem\n", {"ca.crt", "client.crt", "client.key"},
+      {"api-base: x\nca: certs/ca.pem\n",
+       {"ca.crt", "client.crt", "client.key"},
        "ca file 'certs/ca.pem' does not exist or is inaccesible"},
       {"api-base: x\nclient-key: " + f + "/missing/client.key\n",
        {"ca.crt", "client.crt", "client.key"},
