@@ -34,13 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::string_view word : fuzz::split(fuzz::text(data + 1, size - 1), '\0')) {
     words.emplace_back(word);
   }
-  keyvane::Values keyvaneValues;
-  certloom::GenerateOptions certloomOptions;
-  auto root = data[0] % 2 == 0 ? keyvane::newRootCommand(keyvaneValues)
-                               : certloom::newRootCommand(certloomOptions);
-  replaceActions(*root);
   std::ostringstream out, err;
-  (void)shell::ExecuteChosen(*root, words, out, err,
-                             [](std::string_view) { return std::optional<std::string>(); });
+  auto noVariables = [](std::string_view) { return std::optional<std::string>(); };
+  shell::ProgramRun<keyvane::Values> keyvaneRun(out, err, noVariables);
+  shell::ProgramRun<certloom::GenerateOptions> certloomRun(out, err, noVariables);
+  bool keyvane = data[0] % 2 == 0;
+  auto root = keyvane ? keyvane::newRootCommand(keyvaneRun.values)
+                      : certloom::newRootCommand(certloomRun.values);
+  shell::RunContext& run = keyvane ? static_cast<shell::RunContext&>(keyvaneRun) : certloomRun;
+  replaceActions(*root);
+  (void)shell::ExecuteChosen(*root, words, run);
   return 0;
 }

@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   shell::OptionSet options;
   shell::StringList list;
   shell::StringMap map;
-  (void)shell::DefineStringArray(options, "list", "", list, std::nullopt, "").Set(input);
-  (void)shell::DefineStringMap(options, "map", "", map, std::nullopt, "").Set(input);
+  (void)shell::DefineStringArray(options, "list", "", list, std::nullopt, "").Set(input, true);
+  (void)shell::DefineStringMap(options, "map", "", map, std::nullopt, "").Set(input, true);
 
   auto fields = shell::ReadRecord(input);
   if (!fields || (fields->size() == 1 && fields->front().empty())) return 0;

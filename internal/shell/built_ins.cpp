@@ -17,8 +17,7 @@ void defineHelpOptions(ShellCommand& command) {
   const OptionSet& merged = MergedOptions(command);
   if (!merged.Lookup("help")) {
     std::string_view shorthand = merged.LookupShorthand('h') ? "" : "h";
-    DefineBool(LocalOptions(command), "help", shorthand, command.helpRequested, false,
-               "help for " + command.Name())
+    DefineSwitch(LocalOptions(command), "help", shorthand, "help for " + command.Name())
         .builtInHelp = true;
   }
   for (const auto& child : command.Children()) defineHelpOptions(*child);

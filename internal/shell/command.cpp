@@ -75,21 +75,6 @@ ShellCommand& AddChild(ShellCommand& parent, std::unique_ptr<ShellCommand> child
   return *parent.children_.back();
 }
 
-std::unique_ptr<ShellCommand> RemoveChild(ShellCommand& parent, ShellCommand& child) {
-  auto found = std::find_if(parent.children_.begin(), parent.children_.end(),
-                            [&](const auto& c) { return c.get() == &child; });
-  if (found == parent.children_.end()) return nullptr;
-  std::unique_ptr<ShellCommand> removed = std::move(*found);
-  parent.children_.erase(found);
-  std::erase(parent.sorted_, removed.get());
-  removed->parent_ = nullptr;
-  parent.longestChildName_ = 0;
-  for (const auto& c : parent.children_) {
-    parent.longestChildName_ = std::max(parent.longestChildName_, c->Name().size());
-  }
-  return removed;
-}
-
 OptionSet& LocalOptions(ShellCommand& command) { return *ensureSet(command.local, command); }
 
 OptionSet& PersistentOptions(ShellCommand& command) {

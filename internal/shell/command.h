@@ -15,8 +15,8 @@ namespace shell {
 class ShellCommand;
 struct RunContext;
 
-/// An action: a function of the run (streams, environment, the chosen
-/// command) and the chosen command's positional arguments.
+/// An action: a function of the run (streams, environment, given options,
+/// the chosen command) and the chosen command's positional arguments.
 using CommandFunc =
     std::function<base::Result<void>(RunContext& run, const std::vector<std::string>& args)>;
 /// An argument rule: accepts or refuses a command's positional arguments.
@@ -63,7 +63,6 @@ class ShellCommand {
   bool hidden = false;
   bool optionParsingDisabled = false;
   bool optionsOmittedFromUsage = false;
-  bool helpRequested = false;  // the variable of the built-in --help option
   BuiltIn builtIn = BuiltIn::None;
 
   std::string Name() const;
@@ -79,13 +78,12 @@ class ShellCommand {
 
  private:
   friend ShellCommand& AddChild(ShellCommand& parent, std::unique_ptr<ShellCommand> child);
-  friend std::unique_ptr<ShellCommand> RemoveChild(ShellCommand& parent, ShellCommand& child);
   friend void MergeOptionSets(ShellCommand& root);
   friend const OptionSet& MergedOptions(const ShellCommand& command);
 
   ShellCommand* parent_ = nullptr;
   std::vector<std::unique_ptr<ShellCommand>> children_;
-  std::vector<ShellCommand*> sorted_;  // kept in order by AddChild and RemoveChild
+  std::vector<ShellCommand*> sorted_;  // kept in order by AddChild
   std::size_t longestChildName_ = 0;
   OptionSet merged_;  // local, own persistent, ancestors' persistent; set by MergeOptionSets
 };
@@ -93,8 +91,6 @@ class ShellCommand {
 /// Appends `child` to `parent`'s children and returns it. Throws base::Stop
 /// "Command can't be a child of itself" when child is parent.
 ShellCommand& AddChild(ShellCommand& parent, std::unique_ptr<ShellCommand> child);
-/// Removes and returns `child` from `parent`'s children (null when it is none).
-std::unique_ptr<ShellCommand> RemoveChild(ShellCommand& parent, ShellCommand& child);
 
 OptionSet& LocalOptions(ShellCommand& command);
 OptionSet& PersistentOptions(ShellCommand& command);

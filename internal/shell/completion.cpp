@@ -62,11 +62,12 @@ CompletionAnswer completeNothing(ShellCommand&, const std::vector<std::string>&,
 }
 
 // Prints the whole script in one piece; a failed write is the action's failure.
-CommandFunc printScript(ScriptShell shell, std::shared_ptr<bool> noDescriptions) {
-  return [shell, noDescriptions](RunContext& run,
-                                 const std::vector<std::string>&) -> base::Result<void> {
-    std::string script = CompletionScript(shell, run.Root().Name(),
-                                          *noDescriptions ? kNoDescriptionsName : kRequestName);
+CommandFunc printScript(ScriptShell shell, const ShellOption& noDescriptions) {
+  return [shell, &noDescriptions](RunContext& run,
+                                  const std::vector<std::string>&) -> base::Result<void> {
+    bool plain = run.options.BoolValue(noDescriptions);
+    std::string script =
+        CompletionScript(shell, run.Root().Name(), plain ? kNoDescriptionsName : kRequestName);
     std::ostream& out = run.out;
     base::ClearWriteFailureReason();
     out.write(script.data(), static_cast<std::streamsize>(script.size()));
@@ -86,10 +87,9 @@ std::unique_ptr<ShellCommand> newShellCommand(const ShellEntry& entry, const std
   command->argumentRule = NoArgs();
   command->argumentCompletion = completeNothing;
   command->optionsOmittedFromUsage = entry.shell == ScriptShell::Bash;
-  // The option's variable lives as long as the action that reads it.
-  auto noDescriptions = std::make_shared<bool>(false);
-  DefineBool(LocalOptions(*command), "no-descriptions", "", *noDescriptions, false,
-             "disable completion descriptions");
+  // The option lives in the command, as long as the action that reads it.
+  const ShellOption& noDescriptions = DefineSwitch(LocalOptions(*command), "no-descriptions", "",
+                                                   "disable completion descriptions");
   command->action = printScript(entry.shell, noDescriptions);
   return command;
 }

@@ -105,8 +105,9 @@ void treatAsArgument(Target& target, const std::string& typed,
 
 base::Result<std::vector<std::string>> positionalOf(const ShellCommand& command,
                                                     const std::vector<std::string>& words,
-                                                    const std::vector<std::string>& typed) {
-  auto parsed = ParseOptions(command, words);
+                                                    const std::vector<std::string>& typed,
+                                                    GivenOptions& given) {
+  auto parsed = ParseOptions(command, words, given);
   if (!parsed) {
     return base::Fail("Error while parsing flags from args " + base::PlainList(typed) + ": " +
                       parsed.error().message());
@@ -123,31 +124,33 @@ struct ParsedWords {
 // unless that "--" became a positional argument, that is unless an earlier
 // "--" had ended them. The positional arguments of the plain parse remain.
 base::Result<ParsedWords> parseOptionsOpen(const ShellCommand& command,
-                                           const std::vector<std::string>& words) {
+                                           const std::vector<std::string>& words,
+                                           GivenOptions& given) {
   std::vector<std::string> closed = words;
   closed.push_back("--");
-  auto withExtra = positionalOf(command, closed, words);
+  auto withExtra = positionalOf(command, closed, words, given);
   RETURN_IF_ERROR(withExtra);
-  auto plain = positionalOf(command, words, words);
+  auto plain = positionalOf(command, words, words, given);
   RETURN_IF_ERROR(plain);
   bool open = withExtra->size() == plain->size();
   return ParsedWords{std::move(*plain), open};
 }
 
-bool groupUnmet(const OptionSet& merged, const std::string& group) {
-  std::optional<bool> given = GroupGiven(merged, group);
-  return given && !*given;  // a group with an undefined member is not checked
+bool groupUnmet(const OptionSet& merged, const std::string& group, const GivenOptions& given) {
+  std::optional<bool> met = GroupGiven(merged, group, given);
+  return met && !*met;  // a group with an undefined member is not checked
 }
 
 // The options still to be given: the required ones, and every member of an
 // at-least-one group of which no member has been given yet.
-std::set<const ShellOption*> missingOptions(ShellCommand& command) {
+std::set<const ShellOption*> missingOptions(ShellCommand& command, const GivenOptions& given) {
   const OptionSet& merged = MergedOptions(command);
   std::set<const ShellOption*> missing;
   for (const auto& [name, option] : merged.byName) {
-    if (option->changed) continue;
-    bool inUnmetGroup = std::any_of(option->groups.begin(), option->groups.end(),
-                                    [&](const std::string& g) { return groupUnmet(merged, g); });
+    if (given.Given(*option)) continue;
+    bool inUnmetGroup =
+        std::any_of(option->groups.begin(), option->groups.end(),
+                    [&](const std::string& g) { return groupUnmet(merged, g, given); });
     if (option->required || inUnmetGroup) missing.insert(option);
   }
   return missing;
@@ -181,13 +184,14 @@ bool repeatable(const ShellOption& option) {
   return option.kind == ValueKind::StringArray || option.kind == ValueKind::StringToString;
 }
 
-Reply completeOptionName(ShellCommand& command, const std::set<const ShellOption*>& missing,
-                         std::string_view current) {
+Reply completeOptionName(ShellCommand& command, const GivenOptions& given,
+                         const std::set<const ShellOption*>& missing, std::string_view current) {
   Reply answer({}, kDirectiveNoFileComp);
   offerMissing(command, missing, current, answer.candidates);
   if (answer.candidates.empty()) {
     forEachOption(command, [&](const ShellOption& option) {
-      if (!option.changed || repeatable(option)) offerOption(option, current, answer.candidates);
+      if (!given.Given(option) || repeatable(option))
+        offerOption(option, current, answer.candidates);
     });
   }
   if (answer.candidates.size() == 1 && answer.candidates.front().ends_with('=')) {
@@ -205,17 +209,17 @@ Reply completeValue(const ShellOption& option) {
   return {};
 }
 
-bool localOptionGiven(const ShellCommand& command) {
+bool localOptionGiven(const ShellCommand& command, const GivenOptions& given) {
   if (!command.local) return false;
   return std::any_of(command.local->owned.begin(), command.local->owned.end(),
-                     [](const auto& option) { return option->changed; });
+                     [&](const auto& option) { return given.Given(*option); });
 }
 
 Reply completeArgument(ShellCommand& command, const Visibility& visibility,
-                       const std::set<const ShellOption*>& missing,
+                       const GivenOptions& given, const std::set<const ShellOption*>& missing,
                        const std::vector<std::string>& positional, const std::string& current) {
   Reply answer;
-  if (positional.empty() && !localOptionGiven(command)) {
+  if (positional.empty() && !localOptionGiven(command, given)) {
     for (ShellCommand* child : VisibleChildren(command, visibility)) {
       if (!IsAvailable(*child, visibility) && child->builtIn != BuiltIn::Help) continue;
       answer.directive = kDirectiveNoFileComp;
@@ -233,7 +237,7 @@ Reply completeArgument(ShellCommand& command, const Visibility& visibility,
   return answer;
 }
 
-Reply complete(ShellCommand& root, const Visibility& visibility,
+Reply complete(ShellCommand& root, const Visibility& visibility, GivenOptions& given,
                const std::vector<std::string>& args) {
   std::vector<std::string> preceding(args.begin(), args.end() - 1);
   const std::string& typed = args.back();
@@ -244,19 +248,19 @@ Reply complete(ShellCommand& root, const Visibility& visibility,
   ShellCommand& command = *found.command;
 
   Target target = detectTarget(command, std::move(found.rest), typed);
-  auto parsed = parseOptionsOpen(command, target.words);
+  auto parsed = parseOptionsOpen(command, target.words, given);
   if (!parsed) return failure(parsed.error().message());
   std::vector<std::string> positional = std::move(parsed->positional);
   if (!parsed->optionsOpen) treatAsArgument(target, typed, positional);
   if (target.error) return Reply(*target.error);
 
   const ShellOption* help = MergedOptions(command).Lookup("help");
-  if (help && help->changed) return {{}, kDirectiveNoFileComp};
+  if (help && given.Given(*help)) return {{}, kDirectiveNoFileComp};
 
-  std::set<const ShellOption*> missing = missingOptions(command);
-  if (target.optionName) return completeOptionName(command, missing, target.current);
+  std::set<const ShellOption*> missing = missingOptions(command, given);
+  if (target.optionName) return completeOptionName(command, given, missing, target.current);
   if (target.valueOf) return completeValue(*target.valueOf);
-  return completeArgument(command, visibility, missing, positional, target.current);
+  return completeArgument(command, visibility, given, missing, positional, target.current);
 }
 
 std::string lookup(const base::Environment& env, const std::string& name) {
@@ -318,7 +322,7 @@ void writeReply(RunContext& run, const Reply& answer) {
 
 base::Result<void> AnswerCompletionRequest(RunContext& run, const std::vector<std::string>& args) {
   // The argument rule guarantees the current word; an empty list still answers.
-  Reply answer = args.empty() ? Reply{} : complete(run.Root(), run.visibility, args);
+  Reply answer = args.empty() ? Reply{} : complete(run.Root(), run.visibility, run.options, args);
   writeReply(run, answer);
   return {};
 }

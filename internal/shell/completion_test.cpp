@@ -223,12 +223,12 @@ std::string runWithEnvironment(const Lines& args, std::map<std::string, std::str
   ToolTree tree = newToolTree();
   std::ostringstream out;
   std::ostringstream err;
-  ExecuteChosen(*tree.root, args, out, err,
-                [vars](std::string_view name) -> std::optional<std::string> {
-                  auto found = vars.find(std::string(name));
-                  if (found == vars.end()) return std::nullopt;
-                  return found->second;
-                });
+  RunContext run(out, err, [vars](std::string_view name) -> std::optional<std::string> {
+    auto found = vars.find(std::string(name));
+    if (found == vars.end()) return std::nullopt;
+    return found->second;
+  });
+  ExecuteChosen(*tree.root, args, run);
   return out.str();
 }
 

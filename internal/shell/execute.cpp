@@ -18,19 +18,21 @@ Outcome executeCommand(RunContext& run) {
   ShellCommand& command = run.Command();
   std::vector<std::string> positional = run.chosen.rest;
   if (!command.optionParsingDisabled) {
-    auto parsed = ParseOptions(command, run.chosen.rest);
+    auto parsed = ParseOptions(command, run.chosen.rest, run.options);
     if (!parsed) return {false, base::Fail(parsed.error())};
     positional = std::move(*parsed);
     const ShellOption* help = MergedOptions(command).Lookup("help");
-    if (help && help->kind == ValueKind::Bool && *std::get<bool*>(help->value)) return {true, {}};
+    if (help && run.options.BoolValue(*help)) return {true, {}};
   }
   if (!command.Runnable()) return {true, {}};
   if (command.argumentRule) {
     if (auto checked = command.argumentRule(command, positional); !checked) return {false, checked};
   }
   if (!command.optionParsingDisabled) {
-    if (auto checked = CheckRequiredOptions(command); !checked) return {false, checked};
-    if (auto checked = CheckOptionGroups(command); !checked) return {false, checked};
+    if (auto checked = CheckRequiredOptions(command, run.options); !checked) {
+      return {false, checked};
+    }
+    if (auto checked = CheckOptionGroups(command, run.options); !checked) return {false, checked};
   }
   return {false, command.action(run, positional)};
 }
@@ -38,27 +40,28 @@ Outcome executeCommand(RunContext& run) {
 }  // namespace
 
 ExecuteResult ExecuteChosen(ShellCommand& command, const std::vector<std::string>& args,
-                            std::ostream& out, std::ostream& err, base::Environment environment) {
+                            RunContext& run) {
   ShellCommand& root = command.Root();
   if (!IsFinished(root)) throw base::Stop("command tree not finished");
-  base::ExitIfStartedFromExplorer(err);
-  Visibility visibility = VisibilityFor(root, args);
-  RunContext run{out, err, std::move(environment), visibility, Resolve(root, args, visibility)};
+  base::ExitIfStartedFromExplorer(run.err);
+  run.visibility = VisibilityFor(root, args);
+  run.chosen = Resolve(root, args, run.visibility);
+  const Visibility& visibility = run.visibility;
   if (run.chosen.error) {
-    err << "Error: " << run.chosen.error->message() << "\n"
-        << "Run '" << CommandPath(run.Command()) << " --help' for usage.\n";
+    run.err << "Error: " << run.chosen.error->message() << "\n"
+            << "Run '" << CommandPath(run.Command()) << " --help' for usage.\n";
     return {run.chosen.command, run.chosen.error};
   }
 
   ShellCommand& chosen = run.Command();
   Outcome outcome = executeCommand(run);
   if (outcome.helpRequested) {
-    out << HelpText(chosen, visibility);
+    run.out << HelpText(chosen, visibility);
     return {&chosen, std::nullopt};
   }
   if (!outcome.result) {
-    err << "Error: " << outcome.result.error().message() << "\n"
-        << UsageText(chosen, visibility) << "\n";
+    run.err << "Error: " << outcome.result.error().message() << "\n"
+            << UsageText(chosen, visibility) << "\n";
     return {&chosen, outcome.result.error()};
   }
   return {&chosen, std::nullopt};

@@ -2,13 +2,12 @@
 #pragma once
 
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "internal/base/error.h"
-#include "internal/base/platform.h"
 #include "internal/shell/command.h"
+#include "internal/shell/run_context.h"
 
 namespace shell {
 
@@ -19,12 +18,12 @@ struct ExecuteResult {
 
 /// Resolves `args` (the process arguments without the program path) on the
 /// root of `command`'s finished tree (FinishTree), parses, checks and runs the
-/// chosen command, printing help on `out` and the error report on `err`.
-/// Changes no command of the tree. Returns the first error unchanged so that
-/// the caller can print it again; none after help. An unfinished tree is a
-/// programming error: base::Stop "command tree not finished".
+/// chosen command in the fresh context `run`, printing help on its output and
+/// the error report on its error stream. Changes no command of the tree.
+/// Returns the first error unchanged so that the caller can print it again;
+/// none after help. An unfinished tree is a programming error: base::Stop
+/// "command tree not finished".
 ExecuteResult ExecuteChosen(ShellCommand& command, const std::vector<std::string>& args,
-                            std::ostream& out, std::ostream& err,
-                            base::Environment environment = base::ProcessEnvironment());
+                            RunContext& run);
 
 }  // namespace shell

@@ -376,12 +376,35 @@ TEST(Execution, LoneCompletionSeenOnlyWhenInvokedOrCompleted) {
   }
 }
 
+// A run leaves nothing in the tree: what one run's words gave (the required
+// options, --help, the occurrences of a list) is not seen by the next.
+TEST(Execution, RunsOfOneTreeShareNoGivenOptions) {
+  auto tree = NewCertloomTree();
+  Args leaf = {"generate", "server-cert", "--ca", "c", "--ca-key", "k", "--common-name", "n"};
+  Args first = leaf;
+  first.insert(first.end(), {"--name", "a", "--ips", "1.2.3.4"});
+  ASSERT_FALSE(RunLine(*tree->root, first).error);
+
+  auto withoutName = RunLine(*tree->root, {"generate", "ca", "--common-name", "n"});
+  ASSERT_TRUE(withoutName.error);
+  EXPECT_EQ(withoutName.error->message(), "required flag(s) \"name\" not set");
+
+  EXPECT_TRUE(RunLine(*tree->root, {"generate", "ca", "--help"}).out.starts_with("Generate a"));
+  Args again = leaf;
+  again.insert(again.end(), {"--name", "b", "--ips", "5.6.7.8"});
+  auto second = RunLine(*tree->root, again);
+  ASSERT_FALSE(second.error) << second.err;
+  EXPECT_EQ(tree->calls.size(), 2u);
+  EXPECT_EQ(tree->ips, (StringList{{"5.6.7.8"}}));
+}
+
 TEST(Execution, UnfinishedTreeStops) {
   ShellCommand root;
   root.use = "tool";
   std::ostringstream out, err;
   try {
-    ExecuteChosen(root, {}, out, err, [](std::string_view) { return std::nullopt; });
+    RunContext run(out, err, [](std::string_view) { return std::nullopt; });
+    ExecuteChosen(root, {}, run);
     ADD_FAILURE() << "no stop";
   } catch (const base::Stop& stop) {
     EXPECT_EQ(stop.error().message(), "command tree not finished");

@@ -120,7 +120,7 @@ std::string_view KindName(ValueKind kind) {
   return "";
 }
 
-base::Result<void> ShellOption::Set(std::string_view text) {
+base::Result<void> ShellOption::Set(std::string_view text, bool firstOccurrence) const {
   switch (kind) {
     case ValueKind::String:
       *std::get<std::string*>(value) = std::string(text);
@@ -133,7 +133,7 @@ base::Result<void> ShellOption::Set(std::string_view text) {
     }
     case ValueKind::StringArray: {
       StringList& list = *std::get<StringList*>(value);
-      if (!occurred || !list) list.emplace();
+      if (firstOccurrence || !list) list.emplace();
       list->emplace_back(text);
       break;
     }
@@ -141,12 +141,11 @@ base::Result<void> ShellOption::Set(std::string_view text) {
       auto pairs = parsePairs(text);
       RETURN_IF_ERROR(pairs);
       StringMap& map = *std::get<StringMap*>(value);
-      if (!occurred || !map) map.emplace();
+      if (firstOccurrence || !map) map.emplace();
       for (auto& [key, pairValue] : *pairs) (*map)[key] = std::move(pairValue);
       break;
     }
   }
-  occurred = true;
   return {};
 }
 
@@ -155,7 +154,7 @@ std::string ShellOption::ValueText() const {
     case ValueKind::String:
       return *std::get<std::string*>(value);
     case ValueKind::Bool:
-      return *std::get<bool*>(value) ? "true" : "false";
+      return !IsSwitch() && *std::get<bool*>(value) ? "true" : "false";
     case ValueKind::StringArray:
       return listText(*std::get<StringList*>(value));
     case ValueKind::StringToString:
@@ -204,6 +203,15 @@ ShellOption& DefineStringMap(OptionSet& set, std::string_view name, std::string_
                              StringMap& variable, StringMap defaultValue, std::string_view usage) {
   return defineBound(set, name, shorthand, ValueKind::StringToString, variable,
                      std::move(defaultValue), usage);
+}
+
+ShellOption& DefineSwitch(OptionSet& set, std::string_view name, std::string_view shorthand,
+                          std::string_view usage) {
+  auto option = std::make_unique<ShellOption>();
+  option->kind = ValueKind::Bool;
+  option->usage = std::string(usage);
+  option->noValueDefault = "true";
+  return define(set, name, shorthand, std::move(option));
 }
 
 void MarkRequired(OptionSet& set, std::string_view name) { mustFind(set, name).required = true; }

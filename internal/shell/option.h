@@ -33,11 +33,10 @@ struct ShellOption {
   std::string shorthand;  // empty or one ASCII character
   std::string usage;
   ValueKind kind = ValueKind::String;
-  std::variant<std::string*, bool*, StringList*, StringMap*> value;  // the program's variable
+  // The program's variable; none for a switch, whose value the run keeps.
+  std::variant<std::monostate, std::string*, bool*, StringList*, StringMap*> value;
   std::string defaultText;     // the value's text form at definition time
   std::string noValueDefault;  // "true" for bool options, else empty
-  bool changed = false;        // given on the command line
-  bool occurred = false;       // Set was called: lists and maps replace their default once
   bool hidden = false;
   bool required = false;
   bool fileName = false;
@@ -46,9 +45,13 @@ struct ShellOption {
   std::vector<std::string> groups;  // at-least-one groups: member names joined by " "
   bool builtInHelp = false;         // the shell's --help: not seen while resolving command words
 
-  /// Applies one occurrence of the option with `text`; a rejected text gives
-  /// the kind's message. Does not touch `changed`.
-  base::Result<void> Set(std::string_view text);
+  /// Applies one occurrence of the option with `text` to its variable; the
+  /// first occurrence of a list or map replaces the default, later ones add
+  /// to it. A rejected text gives the kind's message. Not for a switch.
+  base::Result<void> Set(std::string_view text, bool firstOccurrence) const;
+
+  /// A bool option bound to no variable (DefineSwitch).
+  bool IsSwitch() const { return std::holds_alternative<std::monostate>(value); }
 
   /// The current value in its text form (as used for the default text).
   std::string ValueText() const;
@@ -82,6 +85,11 @@ ShellOption& DefineStringArray(OptionSet& set, std::string_view name, std::strin
                                std::string_view usage);
 ShellOption& DefineStringMap(OptionSet& set, std::string_view name, std::string_view shorthand,
                              StringMap& variable, StringMap defaultValue, std::string_view usage);
+
+/// A bool option, false by default, bound to no variable: the run keeps
+/// what its words give it (GivenOptions). For the shell's own options.
+ShellOption& DefineSwitch(OptionSet& set, std::string_view name, std::string_view shorthand,
+                          std::string_view usage);
 
 /// Marks; each throws base::Stop when `name` is not defined in `set`.
 void MarkRequired(OptionSet& set, std::string_view name);

@@ -51,8 +51,8 @@ TEST(ArrayOption, FirstOccurrenceReplacesDefault) {
   ShellOption& option =
       DefineStringArray(set, "list", "", list, std::vector<std::string>{"d1", "d2"}, "");
   EXPECT_EQ(option.defaultText, "[d1,d2]");
-  ASSERT_TRUE(option.Set("a"));
-  ASSERT_TRUE(option.Set("b"));
+  ASSERT_TRUE(option.Set("a", true));
+  ASSERT_TRUE(option.Set("b", false));
   EXPECT_EQ(*list, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(option.ValueText(), "[a,b]");
 }
@@ -134,16 +134,16 @@ TEST(BoolOption, Values) {
   ShellOption& option = DefineBool(set, "b", "", value, false, "");
   for (std::string_view text : {"1", "t", "T", "TRUE", "true", "True"}) {
     value = false;
-    ASSERT_TRUE(option.Set(text));
+    ASSERT_TRUE(option.Set(text, true));
     EXPECT_TRUE(value) << text;
   }
   for (std::string_view text : {"0", "f", "F", "FALSE", "false", "False"}) {
     value = true;
-    ASSERT_TRUE(option.Set(text));
+    ASSERT_TRUE(option.Set(text, true));
     EXPECT_FALSE(value) << text;
   }
   for (std::string_view text : {"", "yes", "tRUE", "2", " true"}) {
-    auto set = option.Set(text);
+    auto set = option.Set(text, true);
     ASSERT_FALSE(set) << text;
     EXPECT_NE(set.error().message().find("invalid syntax"), std::string::npos);
   }
@@ -202,11 +202,6 @@ TEST(Tree, ChildrenAndLongestName) {
   AddChild(root, commandUsing("bb"));
   EXPECT_EQ(root.LongestChildName(), 11u);
   EXPECT_EQ(a.Parent(), &root);
-  std::unique_ptr<ShellCommand> removed = RemoveChild(root, a);
-  ASSERT_EQ(removed.get(), &a);
-  EXPECT_EQ(removed->Parent(), nullptr);
-  EXPECT_EQ(root.LongestChildName(), 2u);
-  EXPECT_EQ(RemoveChild(root, *removed), nullptr);
   try {
     AddChild(root, std::unique_ptr<ShellCommand>(&root));
     ADD_FAILURE() << "no stop";

@@ -9,21 +9,21 @@ std::string displayName(const ShellOption& option) {
   return "-" + option.shorthand + ", --" + option.name;
 }
 
-base::Result<void> applyValue(ShellOption& option, std::string_view value) {
-  auto set = option.Set(value);
-  if (!set) {
+base::Result<void> applyValue(GivenOptions& given, const ShellOption& option,
+                              std::string_view value) {
+  auto applied = given.Apply(option, value);
+  if (!applied) {
     return base::Fail("invalid argument " + base::Quote(value) + " for " +
-                      base::Quote(displayName(option)) + " flag: " + set.error().message());
+                      base::Quote(displayName(option)) + " flag: " + applied.error().message());
   }
-  option.changed = true;
   return {};
 }
 
 // Reads options and positional arguments from a list of words, one word at a time.
 class Parser {
  public:
-  Parser(const OptionSet& options, const std::vector<std::string>& words)
-      : options_(options), words_(words) {}
+  Parser(const OptionSet& options, const std::vector<std::string>& words, GivenOptions& given)
+      : options_(options), words_(words), given_(given) {}
 
   base::Result<std::vector<std::string>> Run() {
     while (next_ < words_.size()) {
@@ -55,44 +55,45 @@ class Parser {
     if (name.empty() || name[0] == '-' || name[0] == '=') {
       return base::Fail("bad flag syntax: " + word);
     }
-    ShellOption* option = options_.Lookup(name);
+    const ShellOption* option = options_.Lookup(name);
     if (!option) return base::Fail("unknown flag: --" + std::string(name));
-    if (name.size() < body.size()) return applyValue(*option, body.substr(name.size() + 1));
-    if (!option->noValueDefault.empty()) return applyValue(*option, option->noValueDefault);
+    if (name.size() < body.size()) return applyValue(given_, *option, body.substr(name.size() + 1));
+    if (!option->noValueDefault.empty()) return applyValue(given_, *option, option->noValueDefault);
     const std::string* value = takeNextWord();
     if (!value) return base::Fail("flag needs an argument: --" + std::string(name));
-    return applyValue(*option, *value);
+    return applyValue(given_, *option, *value);
   }
 
   base::Result<void> parseShorthands(std::string_view group) {
     while (!group.empty()) {
       if (group.starts_with("test.")) return {};
       char c = group[0];
-      ShellOption* option = options_.LookupShorthand(c);
+      const ShellOption* option = options_.LookupShorthand(c);
       if (!option) {
         return base::Fail("unknown shorthand flag: " + base::QuoteChar(c) + " in -" +
                           std::string(group));
       }
-      if (group.size() > 2 && group[1] == '=') return applyValue(*option, group.substr(2));
+      if (group.size() > 2 && group[1] == '=') return applyValue(given_, *option, group.substr(2));
       if (!option->noValueDefault.empty()) {
-        auto step = applyValue(*option, option->noValueDefault);
+        auto step = applyValue(given_, *option, option->noValueDefault);
         if (!step) return step;
         group.remove_prefix(1);
         continue;
       }
-      if (group.size() > 1) return applyValue(*option, group.substr(1));
+      if (group.size() > 1) return applyValue(given_, *option, group.substr(1));
       const std::string* value = takeNextWord();
       if (!value) {
         return base::Fail("flag needs an argument: " + base::QuoteChar(c) + " in -" +
                           std::string(group));
       }
-      return applyValue(*option, *value);
+      return applyValue(given_, *option, *value);
     }
     return {};
   }
 
   const OptionSet& options_;
   const std::vector<std::string>& words_;
+  GivenOptions& given_;
   std::vector<std::string> positional_;
   std::size_t next_ = 0;
 };
@@ -100,8 +101,9 @@ class Parser {
 }  // namespace
 
 base::Result<std::vector<std::string>> ParseOptions(const ShellCommand& command,
-                                                    const std::vector<std::string>& words) {
-  return Parser(MergedOptions(command), words).Run();
+                                                    const std::vector<std::string>& words,
+                                                    GivenOptions& given) {
+  return Parser(MergedOptions(command), words, given).Run();
 }
 
 }  // namespace shell

@@ -8,6 +8,7 @@
 
 #include "internal/base/error.h"
 #include "internal/shell/command.h"
+#include "internal/shell/given_options.h"
 
 namespace shell {
 
@@ -32,18 +33,20 @@ Resolution Resolve(ShellCommand& root, std::vector<std::string> args,
 ShellCommand* FindChild(const ShellCommand& command, std::string_view word,
                         const Visibility& visibility = {});
 
-/// Parses `words` against the command's merged set and returns the
-/// positional arguments.
+/// Parses `words` against the command's merged set into `given` and returns
+/// the positional arguments.
 base::Result<std::vector<std::string>> ParseOptions(const ShellCommand& command,
-                                                    const std::vector<std::string>& words);
+                                                    const std::vector<std::string>& words,
+                                                    GivenOptions& given);
 
 /// The required-option and at-least-one-group checks.
-base::Result<void> CheckRequiredOptions(const ShellCommand& command);
-base::Result<void> CheckOptionGroups(const ShellCommand& command);
+base::Result<void> CheckRequiredOptions(const ShellCommand& command, const GivenOptions& given);
+base::Result<void> CheckOptionGroups(const ShellCommand& command, const GivenOptions& given);
 
 /// Whether a member of the at-least-one group `group` (member names joined by
 /// spaces) has been given; nullopt when a member is not defined in `options`,
 /// as such a group is not checked.
-std::optional<bool> GroupGiven(const OptionSet& options, const std::string& group);
+std::optional<bool> GroupGiven(const OptionSet& options, const std::string& group,
+                               const GivenOptions& given);
 
 }  // namespace shell

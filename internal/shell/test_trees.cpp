@@ -122,8 +122,8 @@ std::unique_ptr<CertloomTree> NewCertloomTree() {
 RunResult RunLine(ShellCommand& root, const std::vector<std::string>& args) {
   std::ostringstream out;
   std::ostringstream err;
-  ExecuteResult result = ExecuteChosen(
-      root, args, out, err, [](std::string_view) { return std::optional<std::string>(); });
+  RunContext run(out, err, [](std::string_view) { return std::optional<std::string>(); });
+  ExecuteResult result = ExecuteChosen(root, args, run);
   return {out.str(), err.str(), result.command, result.error};
 }
 

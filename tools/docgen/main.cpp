@@ -50,8 +50,8 @@ base::Result<std::string> completionScript(std::string_view program, const std::
   RETURN_IF_ERROR(root);
   std::ostringstream out;
   std::ostringstream err;
-  auto result = shell::ExecuteChosen(*(*root)->root, {"completion", shell}, out, err,
-                                     [](std::string_view) { return std::optional<std::string>(); });
+  shell::RunContext run(out, err, [](std::string_view) { return std::optional<std::string>(); });
+  auto result = shell::ExecuteChosen(*(*root)->root, {"completion", shell}, run);
   if (result.error) return base::Fail(err.str());
   return out.str();
 }

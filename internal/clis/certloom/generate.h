@@ -14,9 +14,9 @@
 namespace certloom {
 
 /// Option values, set by the command shell before an action runs, and the
-/// clock the actions read. One process runs one action, so the leaf commands
-/// share their variables. The options are bound to these members, so the
-/// values outlive the command tree.
+/// clock the actions read. One run runs one action, so the leaf commands
+/// share their variables. The run's context holds them (shell::ProgramRun),
+/// and the tree built for the run binds its options to these members.
 struct GenerateOptions {
   std::string name;
   std::string outputDir;

@@ -55,10 +55,10 @@ std::unique_ptr<shell::ShellCommand> newRootCommand(GenerateOptions& options) {
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         const base::Environment& env, Clock clock) {
-  GenerateOptions options;
-  options.clock = std::move(clock);
-  auto root = newRootCommand(options);
-  auto result = shell::ExecuteChosen(*root, args, out, err, env);
+  shell::ProgramRun<GenerateOptions> context(out, err, env);
+  context.values.clock = std::move(clock);
+  auto root = newRootCommand(context.values);
+  auto result = shell::ExecuteChosen(*root, args, context);
   if (!result.error) return 0;
   err << result.error->message() << "\n";
   return 1;

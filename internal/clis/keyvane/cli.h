@@ -15,8 +15,9 @@
 namespace keyvane {
 
 /// What one run of keyvane reads: the loaded configuration and the option
-/// values of the set commands. The shell binds the options to these members,
-/// so the values outlive the command tree.
+/// values of the set commands. The run's context holds them
+/// (shell::ProgramRun), and the tree built for the run binds its options to
+/// these members.
 struct Values {
   Config config;
   shell::StringList arrayValue;  // set-array --value: absent until first given

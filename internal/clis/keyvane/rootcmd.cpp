@@ -39,10 +39,10 @@ std::unique_ptr<shell::ShellCommand> newRootCommand(Values& values) {
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         const base::Environment& env) {
   try {
-    Values values;
-    auto root = newRootCommand(values);
-    values.config = mustLoadConfig(env);
-    auto result = shell::ExecuteChosen(*root, args, out, err, env);
+    shell::ProgramRun<Values> context(out, err, env);
+    auto root = newRootCommand(context.values);
+    context.values.config = mustLoadConfig(env);
+    auto result = shell::ExecuteChosen(*root, args, context);
     if (!result.error) return 0;
     err << result.error->message() << "\n";
   } catch (const base::Stop& stop) {
