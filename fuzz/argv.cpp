@@ -38,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto noVariables = [](std::string_view) { return std::optional<std::string>(); };
   shell::ProgramRun<keyvane::Values> keyvaneRun(out, err, noVariables);
   shell::ProgramRun<certloom::GenerateOptions> certloomRun(out, err, noVariables);
-  bool keyvane = data[0] % 2 == 0;
-  auto root = keyvane ? keyvane::newRootCommand(keyvaneRun.values)
-                      : certloom::newRootCommand(certloomRun.values);
-  shell::RunContext& run = keyvane ? static_cast<shell::RunContext&>(keyvaneRun) : certloomRun;
+  bool forKeyvane = data[0] % 2 == 0;
+  auto root = forKeyvane ? keyvane::newRootCommand(keyvaneRun.values)
+                         : certloom::newRootCommand(certloomRun.values);
+  shell::RunContext& run = forKeyvane ? static_cast<shell::RunContext&>(keyvaneRun) : certloomRun;
   replaceActions(*root);
   (void)shell::ExecuteChosen(*root, words, run);
   return 0;

@@ -9,16 +9,6 @@ std::string displayName(const ShellOption& option) {
   return "-" + option.shorthand + ", --" + option.name;
 }
 
-base::Result<void> applyValue(GivenOptions& given, const ShellOption& option,
-                              std::string_view value) {
-  auto applied = given.Apply(option, value);
-  if (!applied) {
-    return base::Fail("invalid argument " + base::Quote(value) + " for " +
-                      base::Quote(displayName(option)) + " flag: " + applied.error().message());
-  }
-  return {};
-}
-
 // Reads options and positional arguments from a list of words, one word at a time.
 class Parser {
  public:
@@ -44,6 +34,15 @@ class Parser {
   }
 
  private:
+  base::Result<void> apply(const ShellOption& option, std::string_view value) {
+    auto applied = given_.Apply(option, value);
+    if (!applied) {
+      return base::Fail("invalid argument " + base::Quote(value) + " for " +
+                        base::Quote(displayName(option)) + " flag: " + applied.error().message());
+    }
+    return {};
+  }
+
   const std::string* takeNextWord() {
     if (next_ >= words_.size()) return nullptr;
     return &words_[next_++];
@@ -57,11 +56,11 @@ class Parser {
     }
     const ShellOption* option = options_.Lookup(name);
     if (!option) return base::Fail("unknown flag: --" + std::string(name));
-    if (name.size() < body.size()) return applyValue(given_, *option, body.substr(name.size() + 1));
-    if (!option->noValueDefault.empty()) return applyValue(given_, *option, option->noValueDefault);
+    if (name.size() < body.size()) return apply(*option, body.substr(name.size() + 1));
+    if (!option->noValueDefault.empty()) return apply(*option, option->noValueDefault);
     const std::string* value = takeNextWord();
     if (!value) return base::Fail("flag needs an argument: --" + std::string(name));
-    return applyValue(given_, *option, *value);
+    return apply(*option, *value);
   }
 
   base::Result<void> parseShorthands(std::string_view group) {
@@ -73,20 +72,20 @@ class Parser {
         return base::Fail("unknown shorthand flag: " + base::QuoteChar(c) + " in -" +
                           std::string(group));
       }
-      if (group.size() > 2 && group[1] == '=') return applyValue(given_, *option, group.substr(2));
+      if (group.size() > 2 && group[1] == '=') return apply(*option, group.substr(2));
       if (!option->noValueDefault.empty()) {
-        auto step = applyValue(given_, *option, option->noValueDefault);
+        auto step = apply(*option, option->noValueDefault);
         if (!step) return step;
         group.remove_prefix(1);
         continue;
       }
-      if (group.size() > 1) return applyValue(given_, *option, group.substr(1));
+      if (group.size() > 1) return apply(*option, group.substr(1));
       const std::string* value = takeNextWord();
       if (!value) {
         return base::Fail("flag needs an argument: " + base::QuoteChar(c) + " in -" +
                           std::string(group));
       }
-      return applyValue(given_, *option, *value);
+      return apply(*option, *value);
     }
     return {};
   }
