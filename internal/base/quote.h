@@ -17,7 +17,7 @@ std::string Quote(std::string_view text);
 std::string QuoteChar(char c);
 
 /// A text in back-quotes when it holds no back-quote and no control character
-/// other than tab and is valid UTF-8, otherwise Quote(text) (%#q).
+/// (C0 but tab, DEL, C1), otherwise Quote(text) (%#q).
 std::string BackQuote(std::string_view text);
 
 /// A list of texts as "[" + BackQuote of each, joined by spaces + "]".
