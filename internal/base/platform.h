@@ -36,6 +36,11 @@ std::vector<std::string> ProcessArguments(int argc, char** argv);
 /// ends in "\n", never "\r\n". Elsewhere they always do.
 void UseBinaryStandardStreams();
 
+/// A write to a pipe whose reader has gone fails with the system's reason,
+/// as any failed write does, instead of ending the process with a signal
+/// (POSIX systems). Windows has no such signal.
+void FailWritesToPipesWithoutReader();
+
 /// A standard descriptor that the caller closed would be handed out again by
 /// the next file or socket opened, so that output meant for it went there. On
 /// POSIX systems each closed one is held with a read-only /dev/null, which

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,6 +24,8 @@ std::vector<std::string> ProcessArguments(int argc, char** argv) {
 }
 
 void UseBinaryStandardStreams() {}
+
+void FailWritesToPipesWithoutReader() { ::signal(SIGPIPE, SIG_IGN); }
 
 void HoldClosedStandardStreams() {
   for (int fd = 0; fd <= 2; ++fd) {

@@ -48,6 +48,8 @@ void UseBinaryStandardStreams() {
 
 void HoldClosedStandardStreams() {}
 
+void FailWritesToPipesWithoutReader() {}
+
 // The C runtime keeps the Windows error of a failed write in _doserrno and
 // maps it to a coarser errno.
 void ClearWriteFailureReason() {

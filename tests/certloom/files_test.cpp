@@ -236,6 +236,13 @@ TEST(CommandsTest, StatusesOfHelpAndShellErrors) {
       << group.err;
   EXPECT_EQ(folder.files(), Files{});
 
+#ifndef _WIN32
+  // Help that cannot be written, to a pipe whose reader has gone, is still success.
+  testsupport::RunOptions gone = In(folder.dir.path());
+  gone.stdoutReaderGone = true;
+  EXPECT_EQ(testsupport::Run(CERTLOOM_BIN, {"--help"}, gone).status, 0);
+#endif
+
   // Options may stand before the command words, and extra words are ignored.
   auto early = folder.certloom({"--name", "x", "generate", "ca", "extra", "--common-name", "y"});
   EXPECT_EQ(early.status, 0) << early.err;

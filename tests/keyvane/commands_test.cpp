@@ -148,6 +148,23 @@ TEST_F(Commands, LostOutputIsAnError) {
             "GET cw 200\nGET cw 200\nGET YQ 200\nGET YQ 200\nGET bQ 200\nGET bQ 200\n");
 }
 
+// A reader that has gone makes the write fail as any lost output does, and
+// help that cannot be written still ends with success.
+TEST_F(Commands, OutputToAPipeWithoutReader) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a pipe without a reader ends no Windows process";
+#endif
+  expectTranscript({{"set", "s", "v"}, "", "", 0});
+  testsupport::RunOptions gone;
+  gone.stdoutReaderGone = true;
+  auto result = run({"get", "s"}, gone);
+  EXPECT_EQ(result.err, errorReport("get", "writing result: Broken pipe"));
+  EXPECT_EQ(result.status, 1);
+  result = run({"--help"}, gone);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
 TEST_F(Commands, ServiceFailureIsAnErrorValue) {
   writeConfig("api-base: http://127.0.0.1:" + std::to_string(server().port()) + "/\n");
   expectTranscript({{"set", "k", "v"},

@@ -15,9 +15,11 @@ struct RunOptions {
   std::optional<std::string> stdinText;    // nullopt: /dev/null
   // Standard output: captured into RunResult::out by default; with stdoutFile
   // that file is opened for writing instead (/dev/full for a full disk); with
-  // closeStdout the child starts with descriptor 1 closed.
+  // closeStdout the child starts with descriptor 1 closed; with
+  // stdoutReaderGone it is a pipe whose reading end is closed (POSIX only).
   std::optional<std::filesystem::path> stdoutFile;
   bool closeStdout = false;
+  bool stdoutReaderGone = false;
 };
 
 struct RunResult {

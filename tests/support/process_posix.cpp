@@ -19,7 +19,7 @@ void check(int rc, const char* what) {
 // Reads both pipes until each is closed, writing `input` to the child meanwhile.
 void pump(int outFd, int errFd, int inFd, const std::string& input, RunResult& result) {
   std::size_t written = 0;
-  bool outOpen = true, errOpen = true;
+  bool outOpen = outFd >= 0, errOpen = true;
   if (inFd >= 0 && input.empty()) close(inFd), inFd = -1;
   char buffer[65536];
   while (outOpen || errOpen || inFd >= 0) {
@@ -80,6 +80,7 @@ RunResult Run(const std::filesystem::path& program, const std::vector<std::strin
   for (auto& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  if (options.stdoutReaderGone) close(outPipe[0]), outPipe[0] = -1;
   pid_t pid;
   int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -90,7 +91,7 @@ RunResult Run(const std::filesystem::path& program, const std::vector<std::strin
 
   RunResult result;
   pump(outPipe[0], errPipe[0], inPipe[1], options.stdinText.value_or(""), result);
-  close(outPipe[0]);
+  if (outPipe[0] >= 0) close(outPipe[0]);
   close(errPipe[0]);
   int status = 0;
   waitpid(pid, &status, 0);

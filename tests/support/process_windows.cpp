@@ -112,6 +112,7 @@ int WaitForExit(HANDLE process) {
 
 RunResult Run(const std::filesystem::path& program, const std::vector<std::string>& args,
               const RunOptions& options) {
+  if (options.stdoutReaderGone) throw std::runtime_error("no pipe without a reader on Windows");
   Pipe out = MakePipe(), err = MakePipe();
   std::optional<Pipe> in;
   Handle nul, stdoutFile;

@@ -69,6 +69,7 @@ void Execute(int argc, char** argv) {
   OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
   std::set_terminate(reportStopAndExit);
   base::UseBinaryStandardStreams();
+  base::FailWritesToPipesWithoutReader();
   std::vector<std::string> args = base::ProcessArguments(argc, argv);
   int status = run(args, std::cout, std::cerr, base::ProcessEnvironment());
   std::cout.flush();

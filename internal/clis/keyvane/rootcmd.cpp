@@ -60,6 +60,7 @@ void Execute(int argc, char** argv) {
   // that a printed secret went onto the network.
   base::HoldClosedStandardStreams();
   base::UseBinaryStandardStreams();
+  base::FailWritesToPipesWithoutReader();
   std::vector<std::string> args = base::ProcessArguments(argc, argv);
   int status = run(args, std::cout, std::cerr, base::ProcessEnvironment());
   if (status != 0) {
