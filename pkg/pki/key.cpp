@@ -2,6 +2,7 @@
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
@@ -89,6 +90,14 @@ base::Result<EvpPkeyPtr> decodePkcs8(std::string_view der) {
   return key;
 }
 
+// Whether the private scalar is in range and the public point is its own.
+bool holdsKeyPair(EVP_PKEY& key) {
+  EvpPkeyCtxPtr context(EVP_PKEY_CTX_new_from_pkey(nullptr, &key, nullptr));
+  bool holds = context && EVP_PKEY_pairwise_check(context.get()) == 1;
+  ERR_clear_error();
+  return holds;
+}
+
 }  // namespace
 
 int CurveOf(const EVP_PKEY& key) {
@@ -136,9 +145,17 @@ base::Result<EvpPkeyPtr> ParseKeyFromPem(std::string_view pem) {
   auto key = decodePkcs8(block->bytes);
   OPENSSL_cleanse(block->bytes.data(), block->bytes.size());
   if (!key) return key;
-  if (EVP_PKEY_get_base_id(key->get()) != EVP_PKEY_EC) return base::Fail("key was not ecdsa");
+  // The library gives an EC key on the SM2 curve a type of its own.
+  if (EVP_PKEY_get_base_id(key->get()) != EVP_PKEY_EC && !EVP_PKEY_is_a(key->get(), "SM2")) {
+    return base::Fail("key was not ecdsa");
+  }
   if (!OnNamedNistCurve(**key))
     return base::Fail("malformed PKCS #8 private key: unsupported elliptic curve");
+  // The decoder takes a stored public point as it is; signing with a scalar
+  // that is not its own would give certificates that nothing verifies.
+  if (!holdsKeyPair(**key)) {
+    return base::Fail("malformed PKCS #8 private key: public key does not match private key");
+  }
   return key;
 }
 

@@ -100,6 +100,13 @@ TEST(KeyTest, KeyFileMatchesTheLibraryEncodingOnEveryNistCurve) {
   }
 }
 
+// A new P-256 key file whose private scalar is replaced by `scalar`, its
+// public point kept.
+std::string withScalar(const std::string& scalar) {
+  std::string der = FirstPemBlock(MarshalKeyToPEM(*NewKey()))->bytes;
+  return EncodePem("PRIVATE KEY", der.replace(kHead.size(), scalar.size(), scalar));
+}
+
 TEST(KeyTest, ReaderAcceptsTheNistCurvesOnly) {
   struct {
     const char* name;
@@ -114,6 +121,12 @@ TEST(KeyTest, ReaderAcceptsTheNistCurvesOnly) {
       {"Ed25519", generatedKeyPem("ED25519", nullptr), "key was not ecdsa"},
       {"X25519", generatedKeyPem("X25519", nullptr), "key was not ecdsa"},
       {"secp256k1", generatedKeyPem("EC", "secp256k1"), "malformed PKCS #8 private key"},
+      {"SM2", generatedKeyPem("SM2", nullptr),
+       "malformed PKCS #8 private key: unsupported elliptic curve"},
+      {"another key's scalar", withScalar(std::string(32, '\x5a')),
+       "malformed PKCS #8 private key: public key does not match private key"},
+      {"zero scalar", withScalar(std::string(32, '\0')),
+       "malformed PKCS #8 private key: public key does not match private key"},
       {"P-256 by its parameters", explicitCurveKeyPem(),
        "malformed PKCS #8 private key: unsupported elliptic curve"},
       {"empty body", "-----BEGIN PRIVATE KEY-----\n-----END PRIVATE KEY-----\n",
