@@ -9,39 +9,114 @@ namespace {
 
 namespace urls = boost::urls;
 
-// The resolver of this Boost release keeps ".." segments that climb above
-// the root ("http://a/../g"); such segments go, as reference resolution asks.
-void dropSegmentsAboveRoot(urls::url& url) {
-  std::string path(url.encoded_path());
-  bool changed = false;
-  while (path == "/.." || path.starts_with("/../")) {
-    path = path.size() == 3 ? "/" : path.substr(3);
-    changed = true;
+// RFC 3986, 5.2.4: the path without its "." and ".." segments. It works on
+// the encoded text, so that "%2F" and "%2E" stay what they are.
+std::string removeDotSegments(std::string_view input) {
+  std::string output;
+  auto dropLastSegment = [&output] {
+    std::size_t slash = output.rfind('/');
+    output.erase(slash == std::string::npos ? 0 : slash);
+  };
+  while (!input.empty()) {
+    if (input.starts_with("../")) {
+      input.remove_prefix(3);
+    } else if (input.starts_with("./")) {
+      input.remove_prefix(2);
+    } else if (input.starts_with("/./")) {
+      input.remove_prefix(2);
+    } else if (input == "/.") {
+      input = "/";
+    } else if (input.starts_with("/../")) {
+      input.remove_prefix(3);
+      dropLastSegment();
+    } else if (input == "/..") {
+      input = "/";
+      dropLastSegment();
+    } else if (input == "." || input == "..") {
+      input = {};
+    } else {
+      std::size_t end = input.find('/', 1);
+      if (end == std::string_view::npos) end = input.size();
+      output += input.substr(0, end);
+      input.remove_prefix(end);
+    }
   }
-  if (changed) url.set_encoded_path(path);
+  return output;
 }
 
-// A path that starts with "//" reads as an authority unless an authority
-// comes before it, so an address without one keeps such a path behind "/.".
-// This Boost release leaves that guard out after a reference with a scheme
-// ("https:.///h/x" would print as "https://h/x", a host never contacted) and
-// adds it where an authority makes it needless ("https://a/.//x" for "/..//x"),
-// also when the path is set anew; so the address is put together as text.
-void guardDoubleSlashPath(urls::url& url) {
-  std::string path(url.encoded_path());
-  if (url.has_authority() && path.starts_with("/.//")) {
-    path.erase(0, 2);
-  } else if (!url.has_authority() && path.starts_with("//")) {
-    path.insert(0, "/.");
-  } else {
-    return;
+// RFC 3986, 5.2.3: a relative path put after the base's last segment.
+std::string mergePaths(const urls::url_view& base, std::string_view path) {
+  if (base.has_authority() && base.encoded_path().empty()) return "/" + std::string(path);
+  std::string_view basePath = base.encoded_path();
+  std::size_t slash = basePath.rfind('/');
+  std::string merged(slash == std::string_view::npos ? "" : basePath.substr(0, slash + 1));
+  return merged + std::string(path);
+}
+
+// The parts of an address reference, encoded, as resolution puts them together.
+struct Parts {
+  std::string scheme;
+  std::optional<std::string> authority;
+  std::string path;
+  std::optional<std::string> query;
+  std::optional<std::string> fragment;
+};
+
+std::optional<std::string> authorityOf(const urls::url_view& url) {
+  if (!url.has_authority()) return std::nullopt;
+  return std::string(url.encoded_authority());
+}
+
+std::optional<std::string> queryOf(const urls::url_view& url) {
+  if (!url.has_query()) return std::nullopt;
+  return std::string(url.encoded_query());
+}
+
+// RFC 3986, 5.2.2, on the encoded parts: this Boost release's resolver
+// decodes percent-encoded characters of the path ("/a%2Fb" becomes "/a/b",
+// another resource).
+Parts resolveReference(const urls::url_view& base, const urls::url_view& reference) {
+  Parts target;
+  std::string_view path = reference.encoded_path();
+  target.fragment = reference.has_fragment()
+                        ? std::optional<std::string>(reference.encoded_fragment())
+                        : std::nullopt;
+  if (reference.has_scheme()) {
+    target.scheme = reference.scheme();
+    target.authority = authorityOf(reference);
+    target.path = removeDotSegments(path);
+    target.query = queryOf(reference);
+    return target;
   }
-  std::string text = std::string(url.scheme()) + ":";
-  if (url.has_authority()) text += "//" + std::string(url.encoded_authority());
-  text += path;
-  if (url.has_query()) text += "?" + std::string(url.encoded_query());
-  if (url.has_fragment()) text += "#" + std::string(url.encoded_fragment());
-  url = urls::url(text);
+  target.scheme = base.scheme();
+  if (reference.has_authority()) {
+    target.authority = authorityOf(reference);
+    target.path = removeDotSegments(path);
+    target.query = queryOf(reference);
+    return target;
+  }
+  target.authority = authorityOf(base);
+  if (path.empty()) {
+    target.path = base.encoded_path();
+    target.query = reference.has_query() ? queryOf(reference) : queryOf(base);
+  } else {
+    target.path =
+        removeDotSegments(path.starts_with('/') ? std::string(path) : mergePaths(base, path));
+    target.query = queryOf(reference);
+  }
+  return target;
+}
+
+// The address as text. A path that starts with "//" would read as an
+// authority where none comes before it, so it is kept behind "/.".
+std::string composed(const Parts& parts) {
+  std::string text = parts.scheme + ":";
+  if (parts.authority) text += "//" + *parts.authority;
+  if (!parts.authority && parts.path.starts_with("//")) text += "/.";
+  text += parts.path;
+  if (parts.query) text += "?" + *parts.query;
+  if (parts.fragment) text += "#" + *parts.fragment;
+  return text;
 }
 
 base::Result<Address> describe(const urls::url_view& url) {
@@ -105,13 +180,11 @@ base::Result<Address> resolveLocation(const Address& base, std::string_view loca
   auto reference = urls::parse_uri_reference(urls::string_view(location.data(), location.size()));
   if (!reference) return base::Fail(reason(reference.error()));
   auto baseUrl = urls::parse_uri_reference(base.text);
-  urls::url resolved;
   if (!baseUrl) return base::Fail(reason(baseUrl.error()));
-  auto status = urls::resolve(*baseUrl, *reference, resolved);
-  if (!status) return base::Fail(reason(status.error()));
-  dropSegmentsAboveRoot(resolved);
-  guardDoubleSlashPath(resolved);
-  return describe(resolved);
+  std::string text = composed(resolveReference(*baseUrl, *reference));
+  auto resolved = urls::parse_uri_reference(text);
+  if (!resolved) return base::Fail(reason(resolved.error()));
+  return describe(*resolved);
 }
 
 }  // namespace secretsclient

@@ -43,6 +43,12 @@ TEST(ResolveLocation, FollowsReferenceResolution) {
       {"https:.///evil.example:444/steal", "https:/.//evil.example:444/steal", "",
        "/.//evil.example:444/steal"},
       {"https:/..//evil.example/x", "https:/.//evil.example/x", "", "/.//evil.example/x"},
+      {"https:a/../b", "https:/b", "", "/b"},
+      // Percent-encoded characters are kept: "%2F" is not a segment break and
+      // "%2E%2E" no dot segment.
+      {"/x%2Fy", "https://a/x%2Fy", "a", "/x%2Fy"},
+      {"g%2F..%2Fh;x=%3B", "https://a/b/c/g%2F..%2Fh;x=%3B", "a", "/b/c/g%2F..%2Fh;x=%3B"},
+      {"/m/%2E%2E/n?k=%2F", "https://a/m/%2E%2E/n?k=%2F", "a", "/m/%2E%2E/n?k=%2F"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.location);
