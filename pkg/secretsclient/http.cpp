@@ -9,6 +9,7 @@
 #include <boost/beast/http.hpp>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 #include "internal/base/quote.h"
@@ -116,12 +117,18 @@ struct ExchangeResult {
 using Message = http::request<http::span_body<const char>>;
 
 // The request as it goes on the wire; the body stays where `request` has it.
-Message makeMessage(const Request& request) {
+// The library holds no header field over 64 KiB (a long key in a Referer, long
+// user information); it throws for one.
+base::Result<Message> makeMessage(const Request& request) {
   Message message;
   message.method_string(request.method);
   message.target(request.address.target);
   message.version(11);
-  for (const auto& line : headerLines(request)) message.set(line.name, line.value);
+  try {
+    for (const auto& line : headerLines(request)) message.set(line.name, line.value);
+  } catch (const std::length_error& tooLarge) {
+    return base::Fail(std::string("writing request: ") + tooLarge.what());
+  }
   if (request.body) message.body() = {request.body->data(), request.body->size()};
   return message;
 }
@@ -158,7 +165,9 @@ class HttpClient::Impl {
     state->client = this;
     state->deadline = deadline;
     state->poolKey = address.host + " " + address.port;
-    const Message message = makeMessage(request);
+    auto made = makeMessage(request);
+    RETURN_IF_ERROR(made);
+    const Message& message = *made;
     if (auto kept = takeIdle(state->poolKey)) {
       state->connection = std::move(kept);
       ExchangeResult result = exchange(*state, message);
@@ -209,18 +218,25 @@ class HttpClient::Impl {
 
  private:
   // Runs one asynchronous operation until it completes or `deadline` passes;
-  // then `cancel` aborts it and the result is timed_out.
+  // then `cancel` aborts it and the result is timed_out. The parser throws
+  // for a header field over 64 KiB, which ends the operation as the header
+  // limit does.
   template <class Start, class Cancel>
   ErrorCode run(Clock::time_point deadline, Start start, Cancel cancel) {
     std::optional<ErrorCode> result;
     start([&result](ErrorCode ec) { result = ec; });
     io_.restart();
-    io_.run_until(deadline);
-    if (result) return *result;
+    bool fieldTooLarge = false;
+    try {
+      io_.run_until(deadline);
+    } catch (const std::length_error&) {
+      fieldTooLarge = true;
+    }
+    if (result && !fieldTooLarge) return *result;
     cancel();
     io_.restart();
     io_.run();
-    return asio::error::timed_out;
+    return fieldTooLarge ? ErrorCode(http::error::header_limit) : ErrorCode(asio::error::timed_out);
   }
 
   std::unique_ptr<Connection> takeIdle(const std::string& key) {
@@ -397,7 +413,12 @@ base::Result<ReadResponse> readResponseBytes(std::string_view bytes) {
                                               : "reading response headers: " + ec.message());
   };
   while (!bytes.empty() && !parser.is_done()) {
-    std::size_t used = parser.put(asio::buffer(bytes.data(), bytes.size()), ec);
+    std::size_t used = 0;
+    try {
+      used = parser.put(asio::buffer(bytes.data(), bytes.size()), ec);
+    } catch (const std::length_error&) {
+      ec = http::error::header_limit;
+    }
     if (ec == http::error::need_more) break;
     if (ec) return failure();
     bytes.remove_prefix(used);

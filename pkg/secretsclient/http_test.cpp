@@ -364,6 +364,11 @@ TEST_F(Transport, HostileAnswersEndAsErrors) {
       {"gzip with trailing junk",
        testing::reply(200, packed + "junk", "Content-Encoding: gzip\r\n")},
       {"huge header", raw(huge)},
+      {"one field over 64 KiB",
+       raw("HTTP/1.1 200 OK\r\nX: " + std::string(70000, 'a') + "\r\nContent-Length: 2\r\n\r\nok")},
+      {"a trailer over 64 KiB",
+       raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\nT: " +
+           std::string(70000, 'a') + "\r\n\r\n")},
       {"no answer", Reply{{}, true}},
   };
   for (const auto& c : cases) {
@@ -372,6 +377,17 @@ TEST_F(Transport, HostileAnswersEndAsErrors) {
     EXPECT_TRUE(message.starts_with(prefix(*server))) << c.what << ": " << message;
     EXPECT_GT(message.size(), prefix(*server).size()) << c.what;
   }
+}
+
+// A header field of the request over 64 KiB, here the Authorization of long
+// user information, fails the request before it goes out.
+TEST_F(Transport, OverlongRequestFieldIsAnError) {
+  auto server = answerAll(testing::reply(200, "v"));
+  std::string base = server->base();
+  base.insert(base.find("//") + 2, std::string(50000, 'u') + ":pw@");
+  std::string message = getFailure(base);
+  EXPECT_TRUE(message.ends_with("?key=aw\": writing request: field value too large")) << message;
+  EXPECT_TRUE(server->requests().empty());
 }
 
 TEST_F(Transport, SilentServerIsCutOffAtTheTimeLimit) {
