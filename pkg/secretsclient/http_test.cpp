@@ -379,6 +379,21 @@ TEST_F(Transport, HostileAnswersEndAsErrors) {
   }
 }
 
+// A body without a length ends with the connection. Without close_notify it
+// may have been cut, so it is no value.
+TEST_F(Transport, BodyEndedByTheCloseCountsOnlyWithCloseNotify) {
+  Reply notified = raw("HTTP/1.1 200 OK\r\n\r\nuntil-close", true);
+  auto server = answerAll(notified);
+  auto value = client(server->base())->GetString("k");
+  ASSERT_TRUE(value) << value.error().message();
+  EXPECT_EQ(*value, "until-close");
+
+  Reply cut = notified;
+  cut.closeNotify = false;
+  auto truncating = answerAll(cut);
+  EXPECT_EQ(getFailure(truncating->base()), prefix(*truncating) + "reading body: stream truncated");
+}
+
 // A header field of the request over 64 KiB, here the Authorization of long
 // user information, fails the request before it goes out.
 TEST_F(Transport, OverlongRequestFieldIsAnError) {

@@ -281,7 +281,7 @@ void TestServer::serve(Socket socket, int connection) {
       }
       if (!alive) break;
       if (answer.close) {
-        SSL_shutdown(ssl.get());
+        if (answer.closeNotify) SSL_shutdown(ssl.get());
         break;
       }
     }

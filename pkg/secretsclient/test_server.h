@@ -37,7 +37,8 @@ struct Piece {
 
 struct Reply {
   std::vector<Piece> pieces;
-  bool close = false;
+  bool close = false;       // close the connection after the pieces
+  bool closeNotify = true;  // with close: say so with a TLS close_notify first
 };
 
 /// "HTTP/1.1 <status> X", the extra header lines, Content-Length, the body.

@@ -111,9 +111,11 @@ base::Result<SslCtxPtr> makeClientContext(X509StorePtr pool, ClientKeyPair pair)
   // The system's OpenSSL configuration sets no floor, so it is set here.
   SSL_CTX_set_min_proto_version(ctx.get(), TLS1_2_VERSION);
   SSL_CTX_set_max_proto_version(ctx.get(), TLS1_3_VERSION);
-  // Every connection makes a full handshake; a peer closing without
-  // close_notify reads as the end of the stream.
-  SSL_CTX_set_options(ctx.get(), SSL_OP_NO_TICKET | SSL_OP_IGNORE_UNEXPECTED_EOF);
+  // Every connection makes a full handshake. A peer that closes without
+  // close_notify leaves a truncated stream (the TLS layer says so whatever
+  // OpenSSL's options), so a body that only the close ends is never taken
+  // whole when it may have been cut.
+  SSL_CTX_set_options(ctx.get(), SSL_OP_NO_TICKET);
   SSL_CTX_set_session_cache_mode(ctx.get(), SSL_SESS_CACHE_OFF);
   // Only the CA pool is trusted, and any certificate in it is an anchor.
   SSL_CTX_set_cert_store(ctx.get(), pool.release());
