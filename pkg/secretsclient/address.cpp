@@ -77,29 +77,19 @@ std::optional<std::string> queryOf(const urls::url_view& url) {
 // another resource).
 Parts resolveReference(const urls::url_view& base, const urls::url_view& reference) {
   Parts target;
+  target.scheme = reference.has_scheme() ? reference.scheme() : base.scheme();
+  if (reference.has_fragment()) target.fragment = reference.encoded_fragment();
   std::string_view path = reference.encoded_path();
-  target.fragment = reference.has_fragment()
-                        ? std::optional<std::string>(reference.encoded_fragment())
-                        : std::nullopt;
-  if (reference.has_scheme()) {
-    target.scheme = reference.scheme();
+  if (reference.has_scheme() || reference.has_authority()) {
     target.authority = authorityOf(reference);
     target.path = removeDotSegments(path);
     target.query = queryOf(reference);
-    return target;
-  }
-  target.scheme = base.scheme();
-  if (reference.has_authority()) {
-    target.authority = authorityOf(reference);
-    target.path = removeDotSegments(path);
-    target.query = queryOf(reference);
-    return target;
-  }
-  target.authority = authorityOf(base);
-  if (path.empty()) {
+  } else if (path.empty()) {
+    target.authority = authorityOf(base);
     target.path = base.encoded_path();
     target.query = reference.has_query() ? queryOf(reference) : queryOf(base);
   } else {
+    target.authority = authorityOf(base);
     target.path =
         removeDotSegments(path.starts_with('/') ? std::string(path) : mergePaths(base, path));
     target.query = queryOf(reference);
