@@ -69,16 +69,16 @@ void appendEscapedRune(std::string& out, char32_t r, char quote) {
   }
 }
 
-// A control character: C0 (but tab), DEL or C1. Bytes that are not UTF-8
-// are no characters, so they do not count.
 bool isControlButTab(int r) {
   return (r >= 0 && r < 0x20 && r != '\t') || (r >= 0x7F && r <= 0x9F);
 }
 
+// Back-quotes hold a text as it is, so a byte that is not UTF-8 (r < 0) also
+// calls for the escapes of double quotes: the message stays valid UTF-8.
 bool canBackQuote(std::string_view text) {
   while (!text.empty()) {
     auto [r, length] = DecodeRune(text);
-    if (r == '`' || isControlButTab(r)) return false;
+    if (r < 0 || r == '`' || isControlButTab(r)) return false;
     text.remove_prefix(length);
   }
   return true;

@@ -16,8 +16,8 @@ std::string Quote(std::string_view text);
 /// A single character in single quotes (%q of a character).
 std::string QuoteChar(char c);
 
-/// A text in back-quotes when it holds no back-quote and no control character
-/// (C0 but tab, DEL, C1), otherwise Quote(text) (%#q).
+/// A text in back-quotes when it is valid UTF-8 and holds no back-quote and
+/// no control character (C0 but tab, DEL, C1), otherwise Quote(text) (%#q).
 std::string BackQuote(std::string_view text);
 
 /// A list of texts as "[" + BackQuote of each, joined by spaces + "]".

@@ -39,10 +39,10 @@ TEST(Quote, SingleCharacters) {
 TEST(Quote, BackQuotedListFallsBackPerWord) {
   std::vector<std::string> words = {"foo", "a`b", "tab\there", "nl\n", ""};
   EXPECT_EQ(BackQuoteList(words), "[`foo` \"a`b\" `tab\there` \"nl\\n\" ``]");
-  // Only a back-quote or a control character calls for double quotes: not a
-  // byte that is no UTF-8, nor a format character such as U+FEFF.
-  std::vector<std::string> others = {"\xff", "a\xef\xbb\xbfb", "\xc2\x85", "\x7f", "\xc2\xa0"};
-  EXPECT_EQ(BackQuoteList(others), "[`\xff` `a\xef\xbb\xbfb` \"\\u0085\" \"\\x7f\" `\xc2\xa0`]");
+  // C1 controls call for double quotes, a format character such as U+FEFF
+  // does not; a byte that is not UTF-8 is escaped there.
+  std::vector<std::string> others = {"\xff", "a\uFEFFb", "\u0085", "\x7f", "\u00A0"};
+  EXPECT_EQ(BackQuoteList(others), "[\"\\xff\" `a\uFEFFb` \"\\u0085\" \"\\x7f\" `\u00A0`]");
   EXPECT_EQ(BackQuoteList(std::vector<std::string>{}), "[]");
   EXPECT_EQ(PlainList(std::vector<std::string>{"a", "b c"}), "[a b c]");
 }
