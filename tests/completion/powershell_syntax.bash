@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Prints the PowerShell completion scripts of keyvane and certloom, with and
 # without descriptions, and checks their syntax with tree-sitter's PowerShell
-# grammar. The grammar comes from the npm registry: `npm ci` installs the
-# packages pinned by package-lock.json into WORK_DIR, a folder of the build tree
-# that holds copies of package.json, package-lock.json and the checker.
+# grammar. WORK_DIR, a folder of the build tree, holds a copy of the checker
+# and node_modules, a link to the grammar's npm packages that configure
+# fetched into a cache; nothing is fetched here. When configure could not
+# fetch them, WORK_DIR/grammar-problem.txt says why, and the test fails.
 # Usage: powershell_syntax.bash WORK_DIR KEYVANE_BIN CERTLOOM_BIN
 set -euo pipefail
 
@@ -11,14 +12,15 @@ work=$1 keyvane=$2 certloom=$3
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-for tool in node npm; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps installs it)"
-done
-
-echo "npm ci in $work"
-if ! (cd "$work" && npm ci --prefer-offline --ignore-scripts --no-audit --no-fund); then
-  fail "npm ci could not install web-tree-sitter and tree-sitter-powershell; is the npm registry reachable?"
+command -v node >/dev/null || fail "node is not installed (scripts/install-deps installs it)"
+if [ -f "$work/grammar-problem.txt" ]; then
+  fail "configure could not fetch the PowerShell grammar: $(cat "$work/grammar-problem.txt")
+Run cmake again where the npm registry can be reached."
 fi
+for package in web-tree-sitter tree-sitter-powershell; do
+  [ -f "$work/node_modules/$package/package.json" ] ||
+    fail "$work/node_modules/$package is missing; run cmake again to fetch the PowerShell grammar"
+done
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -41,4 +43,7 @@ for program in "$keyvane" "$certloom"; do
   done
 done
 
-node "$work/powershell_syntax.mjs" "${scripts[@]}"
+# The parsing takes milliseconds; left to itself, V8 would then compile the
+# grammar's 1 MB of WebAssembly once more, optimised, and exit only after that
+# (seconds of CPU). The baseline compiler alone is enough.
+node --liftoff-only "$work/powershell_syntax.mjs" "${scripts[@]}"
