@@ -1,55 +1,38 @@
 #!/usr/bin/env bash
-# The "Using them" example of the README, pasted into a shell of a fresh
-# account: a new HOME with nothing in it, the built programs on PATH, and the
-# dev server's address in place of the example service's. It must end with
-# the secrets printed.
+# The "Using them" example of the README, pasted as it stands into a shell of
+# a fresh account: a new HOME with nothing in it and the built programs on
+# PATH. It starts the dev server itself and must end with the secrets printed;
+# the server, a job of that shell, is stopped when the shell ends.
 #
 #   readme_test.bash README.md BIN_DIR
 set -euo pipefail
 readme=$1
-bin=$2
+bin=$(cd "$2" && pwd)
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # The indented lines of the section, as a user would copy them.
-example=$(awk '/^## Using them/ { inside = 1; next } /^## / { inside = 0 }
+example=$(awk '$0 == "## Using them" { inside = 1; next } /^## / { inside = 0 }
                inside && /^    / { print substr($0, 5) }' "$readme")
 [ -n "$example" ] || fail "no example in the README's \"Using them\" section"
-setup=$(sed '/api-base:/,$d' <<<"$example")
-requests=$(sed -n '/api-base:/,$p' <<<"$example")
 
 work=$(mktemp -d)
-server=
-cleanup() {
-  [ -n "$server" ] && kill "$server" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 mkdir "$work/home"
 cd "$work/home"
-shell() { env -i HOME="$work/home" PATH="$bin:/usr/bin:/bin" LC_ALL=C.UTF-8 bash -euo pipefail; }
-
-shell <<<"$setup" >"$work/setup.out" 2>&1 || { cat "$work/setup.out"; fail "the set-up failed"; }
-
-"$bin/keyvane-devserver" --ca pki/ca.crt --cert pki/server.crt --key pki/server.key \
-  >"$work/server.out" 2>"$work/server.log" &
-server=$!
-for _ in $(seq 300); do
-  grep -q '^listening on ' "$work/server.out" && break
-  sleep 0.1
-done
-address=$(sed -n 's/^listening on //p' "$work/server.out")
-[ -n "$address" ] || { cat "$work/server.log"; fail "the dev server did not start"; }
-
-output=$(shell <<<"${requests//https:\/\/secrets.example:8443/$address}" 2>&1) ||
-  { echo "$output"; fail "the requests failed"; }
+status=0
+output=$(printf '%s\n%s\n' 'trap "kill \$(jobs -p) 2>/dev/null" EXIT' "$example" |
+  env -i HOME="$work/home" PATH="$bin:/usr/bin:/bin" LC_ALL=C.UTF-8 timeout 120 bash -euo pipefail 2>&1) ||
+  status=$?
 expected='s3cret
 {
   "host": "db.internal",
   "user": "app"
 }'
-[ "$output" = "$expected" ] || fail "printed:
+[ "$status" -eq 0 ] && [ "$output" = "$expected" ] || fail "the example ended with status $status, printed:
 $output
 expected:
-$expected"
+$expected
+the dev server's log:
+$(cat devserver.log 2>/dev/null)"
 echo ok
