@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "internal/base/quote.h"
 #include "pkg/secretsclient/certificate_text.h"
 #include "pkg/secretsclient/openssl_handles.h"
 
@@ -53,6 +52,10 @@ int filesIndex() {
   return index;
 }
 
+// A path as the configuration gave it, in single quotes as keyvane's other
+// messages about its files have it; a Windows path keeps its backslashes.
+std::string quotedPath(const std::string& path) { return "'" + path + "'"; }
+
 HandshakeNotes* notesOf(const SSL* ssl) {
   return static_cast<HandshakeNotes*>(SSL_get_ex_data(ssl, notesIndex()));
 }
@@ -76,7 +79,7 @@ class ServerChain {
   ServerChain(SSL* ssl, const HandshakeNotes& notes)
       : notes_(notes),
         pool_(SSL_CTX_get_cert_store(SSL_get_SSL_CTX(ssl))),
-        caFile_(base::Quote(filesOf(ssl).caFile)) {}
+        caFile_(quotedPath(filesOf(ssl).caFile)) {}
 
   int size() const { return notes_.chain ? sk_X509_num(notes_.chain.get()) : 0; }
   X509* at(int depth) const {
@@ -251,7 +254,7 @@ std::string notSent(SSL* ssl, const HandshakeNotes& notes) {
   X509* cert = clientCertificate(ssl);
   return "tls: no client certificate was sent: the server accepts only certificates issued by " +
          acceptedAuthorities(notes) + ", and the client certificate " +
-         quotedName(X509_get_subject_name(cert)) + " from " + base::Quote(filesOf(ssl).certFile) +
+         quotedName(X509_get_subject_name(cert)) + " from " + quotedPath(filesOf(ssl).certFile) +
          " is issued by " + quotedName(X509_get_issuer_name(cert));
 }
 
@@ -310,7 +313,7 @@ std::optional<std::string> clientCertificateRefusal(SSL* ssl, const HandshakeNot
   auto reason = refusalReason(*notes.alert, cert, notes);
   if (!reason) return std::nullopt;
   return "tls: the server refused the client certificate " + subjectAndIssuer(cert) + " from " +
-         base::Quote(filesOf(ssl).certFile) + ": " + *reason;
+         quotedPath(filesOf(ssl).certFile) + ": " + *reason;
 }
 
 }  // namespace

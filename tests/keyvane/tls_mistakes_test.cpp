@@ -105,7 +105,7 @@ TEST_F(TlsMistakes, EachEndsInAMessageThatNamesCertificateFileAndCause) {
        },
        "api-base: {base}\nca: other/ca.crt\n",
        verify + "the server's certificate " + serverCert +
-           " does not lead to a CA in the CA file \"other/ca.crt\", which holds \"CN=Other CA\"; "
+           " does not lead to a CA in the CA file 'other/ca.crt', which holds \"CN=Other CA\"; "
            "the chain that the server sent ends at \"CN=keyvane test CA\" (self-signed)"},
       {"ca names a CA made anew under the same name", false,
        [&] {
@@ -114,14 +114,14 @@ TEST_F(TlsMistakes, EachEndsInAMessageThatNamesCertificateFileAndCause) {
        },
        "api-base: {base}\nca: anew/ca.crt\n",
        verify + "the server's certificate " + serverCert +
-           " does not lead to a CA in the CA file \"anew/ca.crt\", which holds \"CN=keyvane test "
+           " does not lead to a CA in the CA file 'anew/ca.crt', which holds \"CN=keyvane test "
            "CA\"; the chain that the server sent ends at \"CN=keyvane test CA\" (self-signed); the "
            "CA file's \"CN=keyvane test CA\" bears the name of the server's CA but has another "
            "key, so it is another CA"},
       {"ca names the client certificate", false, standard,
        "api-base: {base}\nca: {cfg}/client.crt\n",
        verify + "the server's certificate " + serverCert +
-           " does not lead to a CA in the CA file \"{cfg}/client.crt\", which holds \"CN=keyvane "
+           " does not lead to a CA in the CA file '{cfg}/client.crt', which holds \"CN=keyvane "
            "test\" (not a CA certificate); the chain that the server sent ends at \"CN=keyvane "
            "test CA\" (self-signed)"},
       {"client certificate from a CA that the server does not accept", false,
@@ -132,7 +132,7 @@ TEST_F(TlsMistakes, EachEndsInAMessageThatNamesCertificateFileAndCause) {
        "api-base: {base}\nclient-cert: other/client.crt\nclient-key: other/client.key\n",
        get + "tls: no client certificate was sent: the server accepts only certificates issued "
              "by \"CN=keyvane test CA\", and the client certificate \"CN=keyvane test\" from "
-             "\"other/client.crt\" is issued by \"CN=Other CA\""},
+             "'other/client.crt' is issued by \"CN=Other CA\""},
       {"client certificate from a CA of the same name with another key", false,
        [&] {
          certloomCaAndClient("anew", "keyvane test CA");
@@ -140,14 +140,14 @@ TEST_F(TlsMistakes, EachEndsInAMessageThatNamesCertificateFileAndCause) {
        },
        "api-base: {base}\nclient-cert: anew/client.crt\nclient-key: anew/client.key\n",
        get + "tls: the server refused the client certificate " + client +
-           " from \"anew/client.crt\": the server does not know the CA that signed it: the "
+           " from 'anew/client.crt': the server does not know the CA that signed it: the "
            "server's CA \"CN=keyvane test CA\" bears the same name but has another key"},
       {"the server's certificate as the client certificate", false, standard,
        "api-base: {base}\nclient-cert: " + (pki() / "server.crt").string() +
            "\nclient-key: " + (pki() / "server.key").string() + "\n",
-       get + "tls: the server refused the client certificate " + serverCert + " from \"" +
+       get + "tls: the server refused the client certificate " + serverCert + " from '" +
            (pki() / "server.crt").string() +
-           "\": it may not be used by a TLS client: its extended key usage allows only TLS Web "
+           "': it may not be used by a TLS client: its extended key usage allows only TLS Web "
            "Server Authentication"},
       {"the client certificate as the server's", false,
        [&] { startServerWith(pki() / "client.crt", pki() / "client.key"); }, "api-base: {base}\n",
@@ -172,7 +172,7 @@ TEST_F(TlsMistakes, EachEndsInAMessageThatNamesCertificateFileAndCause) {
          startServerWith(inWork("byleaf.crt"), inWork("byleaf.key"));
        },
        "api-base: {base}\nca: {cfg}/client.crt\n",
-       verify + "the certificate \"CN=keyvane test\" from the CA file \"{cfg}/client.crt\" is not "
+       verify + "the certificate \"CN=keyvane test\" from the CA file '{cfg}/client.crt' is not "
                 "a CA certificate (its basic constraints do not make it one), so it cannot vouch "
                 "for the server's certificate \"CN=localhost\""},
       {"api-base without a scheme", false, standard, "api-base: 127.0.0.1:{port}/v1/secret\n",
@@ -186,7 +186,7 @@ TEST_F(TlsMistakes, EachEndsInAMessageThatNamesCertificateFileAndCause) {
        },
        "api-base: {base}\nclient-cert: openssl/client.crt\nclient-key: openssl/client.key\n",
        get + "tls: the server refused the client certificate " + client +
-           " from \"openssl/client.crt\": it has expired: it is valid from 2020-01-01 00:00:00 "
+           " from 'openssl/client.crt': it has expired: it is valid from 2020-01-01 00:00:00 "
            "UTC until 2021-01-01 00:00:00 UTC, " +
            clock},
       {"expired server certificate", true,
@@ -219,7 +219,7 @@ TEST_F(TlsMistakes, EachEndsInAMessageThatNamesCertificateFileAndCause) {
        "api-base: {base}\n",
        verify + "the signature on the server's certificate " + serverCert +
            " does not verify with the key of the certificate \"CN=keyvane test CA\" from the CA "
-           "file \"{cfg}/ca.crt\": another key of that name signed it, or the certificate was "
+           "file '{cfg}/ca.crt': another key of that name signed it, or the certificate was "
            "altered"},
   };
   bool opensslHere = fs::exists(kOpenssl);
