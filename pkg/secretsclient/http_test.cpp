@@ -504,6 +504,26 @@ TEST_F(TransportTls, ServerVerification) {
   }
 }
 
+// A CA file may be a whole bundle: the message names a few of its certificates.
+TEST_F(TransportTls, AForeignServerNamesAFewCertificatesOfTheCaFile) {
+  std::string bundle;
+  for (int i = 0; i < 8; ++i) bundle += testing::makeCa("bundle " + std::to_string(i)).certPem();
+  write("ca.crt", bundle);
+  Identity otherCa = testing::makeCa("other");
+  Identity foreign = testing::makeServer(otherCa);
+  ServerOptions options;
+  options.identity = &foreign;
+  auto server = answerAll(testing::reply(200), options);
+  EXPECT_EQ(
+      getFailure(server->base()),
+      prefix(*server) +
+          "tls: failed to verify certificate: the server's certificate \"CN=server\" (issued "
+          "by \"CN=other\") is not signed by a CA in the CA file '" +
+          caFile_ +
+          "', which holds \"CN=bundle 0\", \"CN=bundle 1\", \"CN=bundle 2\", \"CN=bundle 3\", "
+          "\"CN=bundle 4\" and 3 more");
+}
+
 // The library's own host check refuses a wildcard without two labels after
 // it; the handshake still accepts what the matching rule accepts, and no more.
 TEST_F(TransportTls, HostCheckInTheHandshakeFollowsTheRule) {

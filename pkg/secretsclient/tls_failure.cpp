@@ -14,8 +14,9 @@ namespace {
 
 using X509StackPtr = pki::X509StackPtr;
 
-// A server may name many authorities; a message names a few.
-constexpr std::size_t kNamedAuthorities = 5;
+// A server may name many authorities, and a CA file hold many certificates;
+// a message names a few.
+constexpr std::size_t kNamedCertificates = 5;
 
 struct HandshakeNotes {
   std::string host;
@@ -97,12 +98,16 @@ class ServerChain {
     return "the certificate " + subjectAndIssuer(cert) + " that the server sent";
   }
 
-  // ", which holds "CN=a" and "CN=b (not a CA certificate)"".
+  // "the CA file 'ca.crt', which holds "CN=a" and "CN=b" (not a CA certificate)".
   std::string poolContents() const {
+    std::vector<X509*> certs = poolCertificates();
     std::vector<std::string> names;
-    for (X509* cert : poolCertificates()) {
-      names.push_back(quotedName(X509_get_subject_name(cert)) +
-                      (X509_check_ca(cert) == 0 ? " (not a CA certificate)" : ""));
+    for (std::size_t i = 0; i < certs.size() && i < kNamedCertificates; ++i) {
+      names.push_back(quotedName(X509_get_subject_name(certs[i])) +
+                      (X509_check_ca(certs[i]) == 0 ? " (not a CA certificate)" : ""));
+    }
+    if (certs.size() > kNamedCertificates) {
+      names.push_back(std::to_string(certs.size() - kNamedCertificates) + " more");
     }
     return "the CA file " + caFile_ + ", which holds " + spokenList(names);
   }
@@ -348,11 +353,11 @@ void noteCertificateRequest(SSL* ssl, bool sent) {
   // On a client this is the list that the server sent.
   const STACK_OF(X509_NAME)* names = SSL_get_client_CA_list(ssl);
   const auto count = static_cast<std::size_t>(names ? sk_X509_NAME_num(names) : 0);
-  for (std::size_t i = 0; i < count && i < kNamedAuthorities; ++i) {
+  for (std::size_t i = 0; i < count && i < kNamedCertificates; ++i) {
     notes->acceptedAuthorities.push_back(
         quotedName(sk_X509_NAME_value(names, static_cast<int>(i))));
   }
-  notes->unnamedAuthorities = count > kNamedAuthorities ? count - kNamedAuthorities : 0;
+  notes->unnamedAuthorities = count > kNamedCertificates ? count - kNamedCertificates : 0;
 }
 
 std::string handshakeFailure(SSL* ssl, const std::string& libraryReason) {
