@@ -7,7 +7,7 @@ include(GNUInstallDirs)
 install(TARGETS keyvane certloom keyvane-devserver
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
 
-foreach(program keyvane certloom)
+foreach(program keyvane certloom keyvane-devserver)
   install(FILES ${DOCS_DIR}/bash/${program}
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT completions)
   install(FILES ${DOCS_DIR}/zsh/_${program}

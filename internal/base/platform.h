@@ -33,7 +33,9 @@ Result<std::string> UserConfigDir(const Environment& env);
 std::vector<std::string> ProcessArguments(int argc, char** argv);
 
 /// On Windows, standard input, output and error pass bytes unchanged: a line
-/// ends in "\n", never "\r\n". Elsewhere they always do.
+/// ends in "\n", never "\r\n". Elsewhere they always do. On Windows, text
+/// that std::cout or std::cerr writes to a console goes through the console's
+/// wide-character API instead, so that UTF-8 reads right in any code page.
 void UseBinaryStandardStreams();
 
 /// A write to a pipe whose reader has gone fails with the system's reason,

@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <thread>
 
+#include "internal/base/console_windows.h"
 #include "internal/base/platform.h"
 #include "internal/base/windows_text.h"
 
@@ -44,6 +46,8 @@ void UseBinaryStandardStreams() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+  WriteStreamToConsole(std::cout, STD_OUTPUT_HANDLE);
+  WriteStreamToConsole(std::cerr, STD_ERROR_HANDLE);
 }
 
 void HoldClosedStandardStreams() {}
@@ -64,6 +68,10 @@ std::optional<std::string> WriteFailureReason() {
 }
 
 void WriteStandardError(std::string_view text) {
+  if (IsConsole(STD_ERROR_HANDLE)) {
+    WriteConsoleText(STD_ERROR_HANDLE, text);
+    return;
+  }
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
   while (!text.empty()) {

@@ -1,8 +1,10 @@
 #include "pkg/secretsclient/address.h"
 
+#include <algorithm>
 #include <boost/url.hpp>
 
 #include "internal/base/ascii.h"
+#include "internal/base/quote.h"
 
 namespace secretsclient {
 namespace {
@@ -145,11 +147,58 @@ std::string reason(const boost::system::error_code& error) {
   return "invalid URL syntax (" + error.message() + ")";
 }
 
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// RFC 3986: ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ) ":".
+bool startsWithScheme(std::string_view text) {
+  std::size_t colon = text.find(':');
+  if (colon == 0 || colon == std::string_view::npos || !isLetter(text[0])) return false;
+  return std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+    return isLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+  });
+}
+
+// The first character that may stand nowhere in an address, in words. The
+// message shows the address with its password masked, so it gives no offset.
+std::optional<std::string> forbiddenCharacter(std::string_view text) {
+  constexpr std::string_view kNever = "\"<>\\^`{|}";
+  for (std::size_t at = 0; at < text.size();) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c == '%' && (at + 2 >= text.size() || base::HexValue(text[at + 1]) < 0 ||
+                     base::HexValue(text[at + 2]) < 0)) {
+      return "a \"%\" is not followed by two hexadecimal digits (a percent-encoded byte)";
+    }
+    std::size_t length = c < 0x80 ? 1 : base::DecodeRune(text.substr(at)).length;
+    if (c <= 0x20 || c >= 0x7f || kNever.find(static_cast<char>(c)) != std::string_view::npos) {
+      // Upper-case digits, as RFC 3986 recommends.
+      constexpr std::string_view kHex = "0123456789ABCDEF";
+      std::string encoded;
+      for (char byte : text.substr(at, length)) {
+        const auto value = static_cast<unsigned char>(byte);
+        encoded += {'%', kHex[value >> 4], kHex[value & 15]};
+      }
+      return "the character " + base::Quote(text.substr(at, length)) +
+             " may not stand in an address; percent-encode it as " + encoded;
+    }
+    at += length;
+  }
+  return std::nullopt;
+}
+
+// Why `text` does not parse, in words where they can be found.
+std::string parseFailure(std::string_view text, const boost::system::error_code& error) {
+  if (!startsWithScheme(text) && urls::parse_uri("https://" + std::string(text))) {
+    return "no scheme: the address needs \"https://\" in front";
+  }
+  // A character of the password stays unnamed.
+  return forbiddenCharacter(maskPasswordLexically(text)).value_or(reason(error));
+}
+
 }  // namespace
 
 base::Result<Address> parseAddress(std::string_view text) {
   auto parsed = urls::parse_uri_reference(urls::string_view(text.data(), text.size()));
-  if (!parsed) return base::Fail(reason(parsed.error()));
+  if (!parsed) return base::Fail(parseFailure(text, parsed.error()));
   return describe(*parsed);
 }
 

@@ -319,7 +319,7 @@ class HttpClient::Impl {
         },
         close);
     if (ec == asio::error::timed_out) return {ExchangeResult::Outcome::failed, kHeaderTimeout};
-    if (ec) return closedOr(ec, "writing request: ");
+    if (ec) return closedOr(connection, ec, "writing request: ");
     for (;;) {
       state.parser = std::make_unique<Parser>();
       state.parser->header_limit(kHeaderLimit);
@@ -332,13 +332,18 @@ class HttpClient::Impl {
           },
           close);
       if (ec == asio::error::timed_out) return {ExchangeResult::Outcome::failed, kHeaderTimeout};
-      if (ec) return closedOr(ec, "reading response headers: ");
+      if (ec) return closedOr(connection, ec, "reading response headers: ");
       unsigned status = state.parser->get().result_int();
       if (status >= 200 || status == 101) return {ExchangeResult::Outcome::answered, {}};
     }
   }
 
-  static ExchangeResult closedOr(ErrorCode ec, const char* what) {
+  // A server that refuses the client certificate after a TLS 1.3 handshake
+  // says why with an alert, which counts before the closing.
+  static ExchangeResult closedOr(Connection& connection, ErrorCode ec, const char* what) {
+    if (auto refusal = refusalAfterHandshake(connection.stream.native_handle())) {
+      return {ExchangeResult::Outcome::failed, *refusal};
+    }
     if (ec == http::error::end_of_stream || ec == asio::error::eof ||
         ec == asio::error::connection_reset || ec == asio::error::broken_pipe) {
       return {ExchangeResult::Outcome::closedUnanswered, {}};
@@ -397,7 +402,7 @@ base::Result<std::unique_ptr<HttpClient>> newMTLSClient(const std::string& caFil
   auto pair = loadClientKeyPair(certFile, keyFile);
   if (!pair)
     return base::Fail(base::Error::Wrap("could not load client cert/key: %w", pair.error()));
-  auto tls = makeClientContext(std::move(*pool), std::move(*pair));
+  auto tls = makeClientContext(std::move(*pool), std::move(*pair), {caFile, certFile});
   RETURN_IF_ERROR(tls);
   return std::make_unique<HttpClient>(std::move(*tls), timeLimit);
 }

@@ -73,7 +73,8 @@ class Transport : public ::testing::Test {
   // The transport on its own, with a time limit of the test's choosing.
   std::unique_ptr<HttpClient> transport(std::chrono::milliseconds limit) {
     auto pair = loadClientKeyPair(certFile_, keyFile_);
-    auto tls = makeClientContext(std::move(loadCaPool(caFile_).value()), std::move(pair.value()));
+    auto tls = makeClientContext(std::move(loadCaPool(caFile_).value()), std::move(pair.value()),
+                                 {caFile_, certFile_});
     return std::make_unique<HttpClient>(std::move(tls.value()), limit);
   }
 
@@ -199,11 +200,24 @@ TEST_F(Transport, ExchangeFailuresNameMethodAndAddress) {
       {"https://127.0.0.1:1", "Delete \"https://127.0.0.1:1?key=aw\": connect to 127.0.0.1:1: "},
       {"https://127.0.0.1:99999",
        "Delete \"https://127.0.0.1:99999?key=aw\": invalid port \"99999\""},
-      {"https://h/%zz", "parse \"https://h/%zz?key=aw\": invalid URL syntax"},
+      {"https://h/%zz",
+       "parse \"https://h/%zz?key=aw\": a \"%\" is not followed by two hexadecimal digits "
+       "(a percent-encoded byte)"},
+      {"https://h/a b",
+       "parse \"https://h/a b?key=aw\": the character \" \" may not stand in an "
+       "address; percent-encode it as %20"},
+      {"https://h/\xc3\xa4",
+       "parse \"https://h/\xc3\xa4?key=aw\": the character \"\xc3\xa4\" may "
+       "not stand in an address; percent-encode it as %C3%A4"},
+      {"127.0.0.1:42263/v1/secret",
+       "parse \"127.0.0.1:42263/v1/secret?key=aw\": no scheme: the address needs \"https://\" in "
+       "front"},
+      {"[::1]:8443/v1", "parse \"[::1]:8443/v1?key=aw\": no scheme: "},
       {"https://h:port/", "parse \"https://h:port/?key=aw\": invalid port or path after host"},
       {"https://h/\"\n", "parse \"https://h/\\\"\\n?key=aw\": "},
       // An address that does not parse still hides its password.
-      {"https://user:pw@h/%zz", "parse \"https://user:***@h/%zz?key=aw\": invalid URL syntax"},
+      {"https://user:pw@h/%zz", "parse \"https://user:***@h/%zz?key=aw\": a \"%\" is not "},
+      {"https://user:p w@h/", "parse \"https://user:***@h/?key=aw\": invalid URL syntax"},
       {"https://u:p@ss@h:port/x", "parse \"https://u:***@h:port/x?key=aw\": "},
       {"https://u:@[::1", "parse \"https://u:***@[::1?key=aw\": "},
       {"https://user@h:1:2/%zz", "parse \"https://user@h:1:2/%zz?key=aw\": "},
@@ -488,6 +502,26 @@ TEST_F(TransportTls, ServerVerification) {
         << c.what << ": " << message;
     EXPECT_TRUE(server->requests().empty());
   }
+}
+
+// A CA file may be a whole bundle: the message names a few of its certificates.
+TEST_F(TransportTls, AForeignServerNamesAFewCertificatesOfTheCaFile) {
+  std::string bundle;
+  for (int i = 0; i < 8; ++i) bundle += testing::makeCa("bundle " + std::to_string(i)).certPem();
+  write("ca.crt", bundle);
+  Identity otherCa = testing::makeCa("other");
+  Identity foreign = testing::makeServer(otherCa);
+  ServerOptions options;
+  options.identity = &foreign;
+  auto server = answerAll(testing::reply(200), options);
+  EXPECT_EQ(
+      getFailure(server->base()),
+      prefix(*server) +
+          "tls: failed to verify certificate: the server's certificate \"CN=server\" (issued "
+          "by \"CN=other\") is not signed by a CA in the CA file '" +
+          caFile_ +
+          "', which holds \"CN=bundle 0\", \"CN=bundle 1\", \"CN=bundle 2\", \"CN=bundle 3\", "
+          "\"CN=bundle 4\" and 3 more");
 }
 
 // The library's own host check refuses a wildcard without two labels after

@@ -33,17 +33,21 @@ bool patternNamesHost(std::string_view pattern, std::string_view host) {
 
 // OpenSSL's host check refuses a wildcard with fewer than two labels after
 // it ("*.localhost"), which the matching rule accepts; such a mismatch gets
-// a second look here.
+// a second look here. A failure that stands is noted for the message.
 int verifyCallback(int preverified, X509_STORE_CTX* store) {
   if (preverified) return 1;
-  if (X509_STORE_CTX_get_error(store) != X509_V_ERR_HOSTNAME_MISMATCH) return 0;
   auto* ssl =
       static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
-  const char* host = ssl ? X509_VERIFY_PARAM_get0_host(SSL_get0_param(ssl), 0) : nullptr;
+  const bool hostMismatch = X509_STORE_CTX_get_error(store) == X509_V_ERR_HOSTNAME_MISMATCH;
+  const char* host =
+      ssl && hostMismatch ? X509_VERIFY_PARAM_get0_host(SSL_get0_param(ssl), 0) : nullptr;
   X509* leaf = X509_STORE_CTX_get0_cert(store);
-  if (!host || !leaf || !certificateNamesHost(leaf, host)) return 0;
-  X509_STORE_CTX_set_error(store, X509_V_OK);
-  return 1;
+  if (host && leaf && certificateNamesHost(leaf, host)) {
+    X509_STORE_CTX_set_error(store, X509_V_OK);
+    return 1;
+  }
+  if (ssl) noteVerifyFailure(ssl, store);
+  return 0;
 }
 
 bool issuedByOneOf(X509* cert, const STACK_OF(X509_NAME) * names) {
@@ -60,14 +64,17 @@ int certificateCallback(SSL* ssl, void*) {
   // On a client this is the list that the server sent.
   const STACK_OF(X509_NAME)* names = SSL_get_client_CA_list(ssl);
   X509* leaf = SSL_get_certificate(ssl);
-  if (!names || sk_X509_NAME_num(names) == 0 || !leaf) return 1;
-  if (issuedByOneOf(leaf, names)) return 1;
-  STACK_OF(X509)* chain = nullptr;
-  SSL_get0_chain_certs(ssl, &chain);
-  for (int i = 0; chain && i < sk_X509_num(chain); ++i) {
-    if (issuedByOneOf(sk_X509_value(chain, i), names)) return 1;
+  bool send = leaf != nullptr;
+  if (send && names && sk_X509_NAME_num(names) > 0 && !issuedByOneOf(leaf, names)) {
+    STACK_OF(X509)* chain = nullptr;
+    SSL_get0_chain_certs(ssl, &chain);
+    send = false;
+    for (int i = 0; chain && i < sk_X509_num(chain) && !send; ++i) {
+      send = issuedByOneOf(sk_X509_value(chain, i), names);
+    }
   }
-  SSL_certs_clear(ssl);
+  noteCertificateRequest(ssl, send);
+  if (!send) SSL_certs_clear(ssl);
   return 1;
 }
 
@@ -105,7 +112,7 @@ bool certificateNamesHost(X509* cert, std::string_view host) {
   return found;
 }
 
-base::Result<SslCtxPtr> makeClientContext(X509StorePtr pool, ClientKeyPair pair) {
+base::Result<SslCtxPtr> makeClientContext(X509StorePtr pool, ClientKeyPair pair, TlsFiles files) {
   SslCtxPtr ctx(SSL_CTX_new(TLS_client_method()));
   if (!ctx) return base::Fail("tls: could not create the TLS context");
   // The system's OpenSSL configuration sets no floor, so it is set here.
@@ -128,10 +135,12 @@ base::Result<SslCtxPtr> makeClientContext(X509StorePtr pool, ClientKeyPair pair)
   SSL_CTX_set_mode(ctx.get(), SSL_MODE_NO_AUTO_CHAIN);
   RETURN_IF_ERROR(useKeyPair(ctx.get(), pair));
   SSL_CTX_set_cert_cb(ctx.get(), certificateCallback, nullptr);
+  watchHandshakes(ctx.get(), std::move(files));
   return ctx;
 }
 
 base::Result<void> prepareConnection(SSL* ssl, const std::string& host, bool hostIsIp) {
+  startHandshakeNotes(ssl, host, hostIsIp);
   X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
   if (hostIsIp) {
     if (X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) != 1) {
@@ -144,15 +153,6 @@ base::Result<void> prepareConnection(SSL* ssl, const std::string& host, bool hos
     return base::Fail("tls: invalid server name " + host);
   }
   return {};
-}
-
-std::string handshakeFailure(SSL* ssl, const std::string& libraryReason) {
-  long result = SSL_get_verify_result(ssl);
-  if (result != X509_V_OK) {
-    return std::string("tls: failed to verify certificate: ") +
-           X509_verify_cert_error_string(result);
-  }
-  return "tls: handshake failed: " + libraryReason;
 }
 
 }  // namespace secretsclient

@@ -1,6 +1,6 @@
-// The completion scripts of both programs, loaded into bash (with and without
+// The completion scripts of the programs, loaded into bash (with and without
 // the bash-completion package), zsh and fish, each driving one completion
-// through the real program on PATH.
+// through the real program on PATH (the dev server's scripts complete alone).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@ using testsupport::RunResult;
 using Lines = std::vector<std::string>;
 
 const fs::path kDrivers = DRIVERS_DIR;
+const fs::path kDocs = DOCS_DIR;
 
 std::string programPath(const std::string& program) {
   return program == "keyvane" ? KEYVANE_BIN : CERTLOOM_BIN;
@@ -86,7 +87,15 @@ class Completion : public ::testing::Test {
     return testsupport::Run(programPath(program), args, options());
   }
 
+  // The script as the program prints it; the dev server's, which it cannot
+  // print, as mtls-docgen wrote it from its usage text.
   fs::path writeScript(const std::string& program, const std::string& shell) {
+    if (program == "keyvane-devserver") {
+      return kDocs / shell /
+             (shell == "zsh"    ? "_" + program
+              : shell == "fish" ? program + ".fish"
+                                : program);
+    }
     RunResult printed = runProgram(program, {"completion", shell});
     EXPECT_EQ(printed.status, 0) << printed.err;
     fs::path script = temp_.path() / (program + "." + shell);
@@ -127,6 +136,24 @@ TEST_F(Completion, BashWithAndWithoutThePackage) {
        {"certloom", "generate", "--output-dir", "=", "al"},
        {"alpha"}},
       {"certloom", "certloom generate ca --na", {"certloom", "generate", "ca", "--na"}, {"--name"}},
+      {"keyvane-devserver",
+       "keyvane-devserver -",
+       {"keyvane-devserver", "-"},
+       {"--address", "--ca", "--cert", "--data-dir", "--help", "--key", "--port", "--version",
+        "-h"}},
+      {"keyvane-devserver",
+       "keyvane-devserver --ca ",
+       {"keyvane-devserver", "--ca", ""},
+       {"alpha", "beta", "gamma.txt"}},
+      {"keyvane-devserver",
+       "keyvane-devserver --key=ga",
+       {"keyvane-devserver", "--key", "=", "ga"},
+       {"gamma.txt"}},
+      {"keyvane-devserver",
+       "keyvane-devserver --data-dir ",
+       {"keyvane-devserver", "--data-dir", ""},
+       {"alpha", "beta"}},
+      {"keyvane-devserver", "keyvane-devserver --port ", {"keyvane-devserver", "--port", ""}, {}},
   };
   for (const std::string mode : {"with-package", "without-package"}) {
     for (const BashCase& c : cases) {
@@ -264,6 +291,23 @@ TEST_F(Completion, Zsh) {
        {"--common-name -- Common Name for the CA",
         "--name -- name of the artifact being generated"},
        {"--output-dir"}},
+      {"keyvane-devserver",
+       "keyvane-devserver --\x18",
+       "keyvane-devserver --",
+       {"--data-dir -- keep secrets in this folder instead of in memory",
+        "--version -- print the version and end"},
+       {}},
+      {"keyvane-devserver", "keyvane-devserver --vers\x19", "keyvane-devserver --version ", {}, {}},
+      {"keyvane-devserver",
+       "keyvane-devserver --data-dir \x18",
+       "keyvane-devserver --data-dir ",
+       {"alpha/", "beta/"},
+       {"gamma.txt"}},
+      {"keyvane-devserver",
+       "keyvane-devserver --cert=ga\x19",
+       "keyvane-devserver --cert=gamma.txt ",
+       {},
+       {}},
   };
   for (const ZshCase& c : cases) {
     SCOPED_TRACE(c.buffer);
@@ -314,6 +358,17 @@ TEST_F(Completion, Fish) {
        "certloom generate --output-dir=",
        {"--output-dir=alpha/", "--output-dir=beta/"},
        false},
+      {"keyvane-devserver",
+       "keyvane-devserver --v",
+       {"--version\tprint the version and end"},
+       true},
+      {"keyvane-devserver",
+       "keyvane-devserver --data-dir ",
+       {"alpha/\tDirectory", "beta/\tDirectory"},
+       true},
+      {"keyvane-devserver", "keyvane-devserver --ca ", {"alpha/", "beta/", "gamma.txt"}, true},
+      {"keyvane-devserver", "keyvane-devserver --port ", {}, true},
+      {"keyvane-devserver", "keyvane-devserver ", {}, true},
   };
   for (const FishCase& c : cases) {
     SCOPED_TRACE(c.line);

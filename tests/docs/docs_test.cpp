@@ -4,6 +4,7 @@
 // option that the program's help lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -45,9 +46,11 @@ class Docs : public ::testing::Test {
     return testsupport::Run(programPath(program), args, options);
   }
 
-  static RunResult runTool(const std::string& tool, const std::vector<std::string>& args) {
+  static RunResult runTool(const std::string& tool, const std::vector<std::string>& args,
+                           int width = 80) {
     testsupport::RunOptions options;
-    options.env = {{"PATH", "/usr/bin:/bin"}, {"LC_ALL", "C.UTF-8"}, {"MANWIDTH", "80"}};
+    options.env = {
+        {"PATH", "/usr/bin:/bin"}, {"LC_ALL", "C.UTF-8"}, {"MANWIDTH", std::to_string(width)}};
     return testsupport::Run(tool, args, options);
   }
 
@@ -103,6 +106,67 @@ TEST_F(Docs, WhatisReadsTheNameLine) {
   EXPECT_EQ(parsed.status, 0) << parsed.err;
   EXPECT_TRUE(parsed.out.starts_with(devserver.string() + ": \"keyvane-devserver - "))
       << parsed.out;
+}
+
+// The lines of the rendered page's section `heading`, up to the next section.
+std::vector<std::string> sectionLines(const std::vector<std::string>& page,
+                                      const std::string& heading) {
+  std::vector<std::string> lines;
+  bool inside = false;
+  for (const std::string& line : page) {
+    bool sectionLine = !line.empty() && line[0] != ' ';
+    if (inside && sectionLine) break;
+    if (inside && !line.empty()) lines.push_back(line);
+    if (line == heading) inside = true;
+  }
+  return lines;
+}
+
+// A synopsis breaks only between words: an option and its value, and a
+// bracketed group, stay on one line at any width, and nothing hyphenates.
+TEST_F(Docs, SynopsisLinesBreakOnlyBetweenWords) {
+  if (!fs::exists("/usr/bin/man")) GTEST_SKIP() << "man (Debian package man-db) is not installed";
+  for (const char* program : {"keyvane", "certloom", "keyvane-devserver"}) {
+    for (int width : {60, 80, 100, 120}) {
+      SCOPED_TRACE(std::string(program) + " at " + std::to_string(width) + " columns");
+      fs::path page = kDocs / "man" / (std::string(program) + ".1");
+      RunResult rendered = runTool("/usr/bin/man", {"-l", page.string()}, width);
+      std::vector<std::string> synopsis = sectionLines(linesOf(rendered.out), "SYNOPSIS");
+      ASSERT_FALSE(synopsis.empty());
+      for (const std::string& line : synopsis) {
+        EXPECT_EQ(std::count(line.begin(), line.end(), '['),
+                  std::count(line.begin(), line.end(), ']'))
+            << line;
+        EXPECT_FALSE(line.ends_with("-") || line.ends_with("\u2010")) << line;
+      }
+    }
+  }
+}
+
+// What the pages teach beyond the command tree has sections of its own.
+TEST_F(Docs, PagesHaveTheirTeachingSections) {
+  if (!fs::exists("/usr/bin/man")) GTEST_SKIP() << "man (Debian package man-db) is not installed";
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"keyvane", {"DESCRIPTION", "COMMANDS", "EXIT STATUS", "DIAGNOSTICS", "FILES", "EXAMPLES"}},
+      {"certloom", {"DESCRIPTION", "COMMANDS", "EXIT STATUS", "FILES", "NOTES", "EXAMPLES"}},
+      {"keyvane-devserver", {"DESCRIPTION", "OPTIONS", "PROTOCOL", "EXIT STATUS", "EXAMPLES"}},
+  };
+  for (const auto& [program, headings] : cases) {
+    SCOPED_TRACE(program);
+    fs::path page = kDocs / "man" / (std::string(program) + ".1");
+    std::vector<std::string> lines = linesOf(runTool("/usr/bin/man", {"-l", page.string()}).out);
+    for (const std::string& heading : headings) {
+      EXPECT_FALSE(sectionLines(lines, heading).empty()) << heading;
+    }
+  }
+  // Each secret command's synopsis names its arguments.
+  fs::path keyvane = kDocs / "man" / "keyvane.1";
+  std::vector<std::string> synopsis =
+      sectionLines(linesOf(runTool("/usr/bin/man", {"-l", keyvane.string()}).out), "SYNOPSIS");
+  for (const std::string expected : {"keyvane get [flags] key", "keyvane set [flags] key value"}) {
+    EXPECT_NE(std::find(synopsis.begin(), synopsis.end(), "       " + expected), synopsis.end())
+        << expected;
+  }
 }
 
 // The rows of one table of a help text ("Available Commands:", "Flags:").

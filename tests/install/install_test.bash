@@ -25,12 +25,13 @@ expect_equal() { # what expected actual
 
 programs="certloom keyvane keyvane-devserver"
 expect_equal "installed programs" "$programs" "$(ls "$prefix/bin" | tr '\n' ' ' | sed 's/ $//')"
-for file in share/bash-completion/completions/keyvane share/bash-completion/completions/certloom \
-    share/zsh/vendor-completions/_keyvane share/zsh/vendor-completions/_certloom \
-    share/fish/vendor_completions.d/keyvane.fish share/fish/vendor_completions.d/certloom.fish \
-    share/doc/mtls-tools/README.md; do
-    [[ -f $prefix/$file ]] || fail "$file is not installed"
+for program in $programs; do
+    for file in share/bash-completion/completions/$program share/zsh/vendor-completions/_$program \
+        share/fish/vendor_completions.d/$program.fish; do
+        [[ -f $prefix/$file ]] || fail "$file is not installed"
+    done
 done
+[[ -f $prefix/share/doc/mtls-tools/README.md ]] || fail "README.md is not installed"
 
 for program in $programs; do
     binary=$prefix/bin/$program
@@ -74,6 +75,10 @@ if [[ -f /usr/share/bash-completion/bash_completion ]]; then
     completed=$(cd "$home" && "${user_env[@]}" bash "$drive" with-package installed "keyvane ge" keyvane ge |
         LC_ALL=C sort)
     expect_equal "bash completion of 'keyvane ge'" "$expected_bash" "$completed"
+    completed=$(cd "$home" && "${user_env[@]}" bash "$drive" with-package installed \
+        "keyvane-devserver --da" keyvane-devserver --da)
+    expect_equal "bash completion of 'keyvane-devserver --da'" $'words: package\nreply: --data-dir' \
+        "$completed"
 else
     skipped+=("bash-completion is not installed")
 fi
@@ -81,6 +86,8 @@ fi
 if [[ -x /usr/bin/fish ]]; then
     completed=$(cd "$home" && "${user_env[@]}" fish -c 'complete -C "keyvane ge"' | cut -f1 | LC_ALL=C sort)
     expect_equal "fish completion of 'keyvane ge'" $'get\nget-array\nget-map' "$completed"
+    completed=$(cd "$home" && "${user_env[@]}" fish -c 'complete -C "keyvane-devserver --ver"' | cut -f1)
+    expect_equal "fish completion of 'keyvane-devserver --ver'" "--version" "$completed"
 else
     skipped+=("fish is not installed")
 fi

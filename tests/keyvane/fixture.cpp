@@ -9,14 +9,14 @@ namespace keyvanetest {
 
 std::unique_ptr<testsupport::TempDir> KeyvaneTest::pkiDir_;
 
-namespace {
-
 void certloom(const std::vector<std::string>& args) {
   testsupport::RunOptions options;
   options.env = {{"TZ", "UTC"}};
   auto result = testsupport::Run(CERTLOOM_BIN, args, options);
   if (result.status != 0) throw std::runtime_error("certloom failed: " + result.err + result.out);
 }
+
+namespace {
 
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
   for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -62,11 +62,17 @@ void KeyvaneTest::SetUp() {
 }
 
 void KeyvaneTest::startServer(const std::string& extra) {
+  startServerWith(pki() / "server.crt", pki() / "server.key", extra);
+}
+
+void KeyvaneTest::startServerWith(const fs::path& certFile, const fs::path& keyFile,
+                                  const std::string& extra) {
+  server_.reset();
   server_ = std::make_unique<testsupport::DevServer>(testsupport::DevServerOptions{
       .binary = DEVSERVER_BIN,
       .caFile = pki() / "ca.crt",
-      .certFile = pki() / "server.crt",
-      .keyFile = pki() / "server.key",
+      .certFile = certFile,
+      .keyFile = keyFile,
       .dataDir = dataDir(),
   });
   writeConfig("api-base: " + server_->baseUrl() + "\n" + extra);

@@ -42,6 +42,9 @@ class KeyvaneTest : public testing::Test {
   /// Starts the dev server with its secrets in dataDir() and writes a
   /// config.yaml whose api-base points at it, followed by `extra`.
   void startServer(const std::string& extra = "");
+  /// The same with another server certificate and key.
+  void startServerWith(const fs::path& certFile, const fs::path& keyFile,
+                       const std::string& extra = "");
   testsupport::DevServer& server() { return *server_; }
   fs::path dataDir() const { return home_.path() / "data"; }
   /// The stored bytes of the secret named by the base64url key `wireKey`;
@@ -67,6 +70,9 @@ class KeyvaneTest : public testing::Test {
   testsupport::TempDir work_;
   std::unique_ptr<testsupport::DevServer> server_;
 };
+
+/// Runs certloom with `args`; throws std::runtime_error when it fails.
+void certloom(const std::vector<std::string>& args);
 
 bool matchesIn(const KeyvaneTest* test, const std::string& text, const std::string& pattern);
 

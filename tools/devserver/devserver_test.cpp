@@ -18,6 +18,7 @@
 #include "tests/support/devserver.h"
 #include "tests/support/process.h"
 #include "tools/devserver/config_hint.h"
+#include "tools/devserver/options.h"
 
 namespace {
 
@@ -417,6 +418,12 @@ TEST(DevServerUsage, RejectsBadCommandLinesWithStatusTwo) {
   RunResult help = testsupport::Run(kServer, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.find("usage: keyvane-devserver"), 0u);
+  // Before the required options are looked at, as --help.
+  RunResult version = testsupport::Run(kServer, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, devserver::kVersionLine);
+  EXPECT_TRUE(version.out.starts_with("keyvane-devserver ")) << version.out;
+  EXPECT_EQ(version.err, "");
 }
 
 }  // namespace

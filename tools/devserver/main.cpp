@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
                  devserver::kUsage);
     return 2;
   }
-  if (options->help) {
-    std::fputs(devserver::kUsage, stdout);
+  if (options->help || options->version) {
+    std::fputs(options->help ? devserver::kUsage : devserver::kVersionLine, stdout);
     return 0;
   }
 #ifdef SIGPIPE

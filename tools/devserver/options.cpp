@@ -16,7 +16,10 @@ const char kUsage[] =
     "  --key FILE        the server's private key, PEM\n"
     "  --address ADDR    address to listen on (default 127.0.0.1)\n"
     "  --port PORT       port to listen on; 0 picks a free one (default 0)\n"
-    "  --data-dir DIR    keep secrets in this folder instead of in memory\n";
+    "  --data-dir DIR    keep secrets in this folder instead of in memory\n"
+    "  --version         print the version and end\n";
+
+const char kVersionLine[] = "keyvane-devserver " MTLS_TOOLS_VERSION "\n";
 
 namespace {
 
@@ -68,6 +71,10 @@ base::Result<Options> ParseOptions(std::span<const std::string> args) {
     std::string_view arg = args[i];
     if (arg == "-h" || arg == "--help") {
       options.help = true;
+      return options;
+    }
+    if (arg == "--version") {
+      options.version = true;
       return options;
     }
     if (!arg.starts_with("--"))

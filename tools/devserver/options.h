@@ -18,9 +18,12 @@ struct Options {
   std::uint16_t port = 0;
   std::optional<std::string> dataDir;
   bool help = false;
+  bool version = false;
 };
 
 extern const char kUsage[];
+/// "keyvane-devserver 0.1.0", what --version prints.
+extern const char kVersionLine[];
 
 /// Parses the arguments after the program name; "--name value" and
 /// "--name=value" both work. A failure is a usage error.

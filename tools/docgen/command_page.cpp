@@ -31,11 +31,17 @@ void collect(shell::ShellCommand& command, std::vector<shell::ShellCommand*>& co
   }
 }
 
-std::vector<std::string> usageLines(shell::ShellCommand& command) {
+// The usage lines of `command`; its positional arguments, which the shell's
+// usage line leaves out, come from `notes`.
+std::vector<std::string> usageLines(shell::ShellCommand& command, const PageNotes& notes) {
   std::vector<std::string> lines;
   std::string path = shell::CommandPath(command);
   if (command.Runnable()) {
-    lines.push_back(UsageLine(path, shell::UsageLine(command).substr(path.size())));
+    std::string line = UsageLine(path, shell::UsageLine(command).substr(path.size()));
+    if (auto found = notes.commands.find(path); found != notes.commands.end()) {
+      for (const std::string& argument : found->second.arguments) line += " " + Italic(argument);
+    }
+    lines.push_back(line);
   }
   if (!documentedChildren(command).empty()) lines.push_back(UsageLine(path, " [command]"));
   return lines;
@@ -82,7 +88,11 @@ void writeDescription(RoffWriter& page, std::string_view text) {
   }
 }
 
-std::string descriptionOf(const shell::ShellCommand& command) {
+std::string descriptionOf(const shell::ShellCommand& command, const PageNotes& notes) {
+  if (auto found = notes.commands.find(shell::CommandPath(command));
+      found != notes.commands.end() && !found->second.description.empty()) {
+    return found->second.description;
+  }
   return command.longDescription.empty() ? command.shortDescription : command.longDescription;
 }
 
@@ -179,10 +189,10 @@ void writeOptions(RoffWriter& page, shell::ShellCommand& command) {
   writeInherited(page, command);
 }
 
-void writeCommand(RoffWriter& page, shell::ShellCommand& command) {
+void writeCommand(RoffWriter& page, shell::ShellCommand& command, const PageNotes& notes) {
   page.subsection(shell::CommandPath(command));
-  writeLines(page, usageLines(command));
-  writeDescription(page, descriptionOf(command));
+  writeLines(page, usageLines(command, notes));
+  writeDescription(page, descriptionOf(command, notes));
   writeOptions(page, command);
 }
 
@@ -207,9 +217,9 @@ std::string CommandTreePage(shell::ShellCommand& root, const PageSource& source)
   page.section("NAME");
   page.raw(Escape(root.Name(), Hyphens::Literal) + " \\- " + Escape(root.shortDescription));
   page.section("SYNOPSIS");
-  std::vector<std::string> synopsis = usageLines(root);
+  std::vector<std::string> synopsis = usageLines(root, source.notes);
   for (shell::ShellCommand* command : commands) {
-    if (command->Runnable()) synopsis.push_back(usageLines(*command).front());
+    if (command->Runnable()) synopsis.push_back(usageLines(*command, source.notes).front());
   }
   writeLines(page, synopsis);
   page.section("DESCRIPTION");
@@ -217,7 +227,7 @@ std::string CommandTreePage(shell::ShellCommand& root, const PageSource& source)
   for (const std::string& paragraph : source.notes.description) page.paragraph(paragraph);
   writeRootOptions(page, root);
   page.section("COMMANDS");
-  for (shell::ShellCommand* command : commands) writeCommand(page, *command);
+  for (shell::ShellCommand* command : commands) writeCommand(page, *command, source.notes);
   WriteNotes(page, source.notes, source.examples);
   return page.text();
 }

@@ -14,6 +14,7 @@ struct PageSource {
   std::string package;  // "mtls-tools 0.1.0", the page's source
   PageNotes notes;
   std::vector<ExampleBlock> examples;
+  std::string protocol;  // Markdown prose, for a program that serves a protocol
 };
 
 /// The page of the program whose finished tree `root` is, as a run without

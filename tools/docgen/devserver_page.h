@@ -7,11 +7,12 @@
 
 #include "internal/base/error.h"
 #include "tools/docgen/command_page.h"
+#include "tools/docgen/usage_text.h"
 
 namespace docgen {
 
-/// The page from `usage`: a "usage: " synopsis (continued on indented lines),
-/// description paragraphs, then one "  --name VALUE   text" line per option.
+/// The page from `usage` (read by ParseUsage), with a PROTOCOL section when
+/// the source has one.
 base::Result<std::string> UsageTextPage(std::string_view program, std::string_view usage,
                                         const PageSource& source);
 

@@ -19,11 +19,15 @@
 #include "tools/docgen/command_page.h"
 #include "tools/docgen/devserver_page.h"
 #include "tools/docgen/readme_examples.h"
+#include "tools/docgen/usage_completion.h"
+#include "tools/docgen/usage_text.h"
 
 namespace {
 
 constexpr std::string_view kDevserver = "keyvane-devserver";
 constexpr std::string_view kExamplesHeading = "## Using them";
+constexpr std::string_view kDevserverHeading = "## The dev server";
+constexpr std::string_view kProtocolOpening = "The protocol:";
 
 // A program's command tree with the option values it is bound to.
 struct ProgramTree {
@@ -44,8 +48,14 @@ base::Result<std::unique_ptr<ProgramTree>> treeOf(std::string_view program) {
   return tree;
 }
 
-// The script exactly as "PROGRAM completion SHELL" prints it.
+// The script exactly as "PROGRAM completion SHELL" prints it; the dev
+// server's, which answers no completion requests, from its usage text.
 base::Result<std::string> completionScript(std::string_view program, const std::string& shell) {
+  if (program == kDevserver) {
+    auto usage = docgen::ParseUsage(program, devserver::kUsage);
+    RETURN_IF_ERROR(usage);
+    return docgen::UsageCompletionScript(program, *usage, shell);
+  }
   auto root = treeOf(program);
   RETURN_IF_ERROR(root);
   std::ostringstream out;
@@ -60,13 +70,20 @@ base::Result<std::string> manualPage(std::string_view program, const std::string
                                      const std::string& version) {
   auto readme = base::ReadWholeFile(readmePath);
   RETURN_IF_ERROR(readme);
-  auto blocks = docgen::ReadmeExamples(*readme, kExamplesHeading);
-  RETURN_IF_ERROR(blocks);
-  docgen::PageSource source{"mtls-tools " + version, {}, docgen::ExamplesFor(*blocks, program)};
+  docgen::PageSource source{"mtls-tools " + version, {}, {}, {}};
   if (program == kDevserver) {
+    auto blocks = docgen::ReadmeExamples(*readme, kDevserverHeading);
+    RETURN_IF_ERROR(blocks);
+    auto protocol = docgen::ReadmeParagraph(*readme, kDevserverHeading, kProtocolOpening);
+    RETURN_IF_ERROR(protocol);
+    source.examples = docgen::ExamplesFor(*blocks, program);
+    source.protocol = *protocol;
     source.notes = docgen::DevserverNotes();
     return docgen::UsageTextPage(program, devserver::kUsage, source);
   }
+  auto blocks = docgen::ReadmeExamples(*readme, kExamplesHeading);
+  RETURN_IF_ERROR(blocks);
+  source.examples = docgen::ExamplesFor(*blocks, program);
   auto root = treeOf(program);
   RETURN_IF_ERROR(root);
   source.notes = program == "keyvane" ? docgen::KeyvaneNotes() : docgen::CertloomNotes();

@@ -12,24 +12,36 @@ bool runs(std::string_view line, std::string_view program) {
          (line.size() == program.size() || line[program.size()] == ' ');
 }
 
-}  // namespace
-
-base::Result<std::vector<ExampleBlock>> ReadmeExamples(std::string_view readme,
-                                                       std::string_view heading) {
+// The lines of the section headed `heading`, up to the next "## " heading.
+base::Result<std::vector<std::string_view>> sectionLines(std::string_view readme,
+                                                         std::string_view heading,
+                                                         std::string_view what) {
   std::vector<std::string_view> lines = LinesOf(readme);
   std::size_t at = 0;
   while (at < lines.size() && lines[at] != heading) ++at;
   if (at == lines.size()) {
-    return base::Fail("README has no section \"" + std::string(heading) + "\" with the examples");
+    return base::Fail("README has no section \"" + std::string(heading) + "\" with " +
+                      std::string(what));
   }
+  std::size_t end = at + 1;
+  while (end < lines.size() && !lines[end].starts_with("## ")) ++end;
+  return std::vector<std::string_view>(lines.begin() + static_cast<std::ptrdiff_t>(at + 1),
+                                       lines.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+}  // namespace
+
+base::Result<std::vector<ExampleBlock>> ReadmeExamples(std::string_view readme,
+                                                       std::string_view heading) {
+  auto lines = sectionLines(readme, heading, "the examples");
+  RETURN_IF_ERROR(lines);
   std::vector<ExampleBlock> blocks;
   ExampleBlock block;
   auto endBlock = [&] {
     if (!block.empty()) blocks.push_back(std::move(block));
     block.clear();
   };
-  for (++at; at < lines.size() && !lines[at].starts_with("## "); ++at) {
-    std::string_view line = lines[at];
+  for (std::string_view line : *lines) {
     if (line.starts_with(kCodeIndent)) {
       block.emplace_back(line.substr(kCodeIndent.size()));
     } else {
@@ -41,6 +53,31 @@ base::Result<std::vector<ExampleBlock>> ReadmeExamples(std::string_view readme,
     return base::Fail("README section \"" + std::string(heading) + "\" has no indented examples");
   }
   return blocks;
+}
+
+base::Result<std::string> ReadmeParagraph(std::string_view readme, std::string_view heading,
+                                          std::string_view opening) {
+  auto lines = sectionLines(readme, heading, "the paragraph");
+  RETURN_IF_ERROR(lines);
+  std::string paragraph;
+  bool inside = false;
+  for (std::string_view line : *lines) {
+    if (!inside && line.starts_with(opening)) {
+      inside = true;
+      line.remove_prefix(opening.size());
+      while (line.starts_with(' ')) line.remove_prefix(1);
+    } else if (inside && (line.empty() || line.starts_with(kCodeIndent))) {
+      break;
+    }
+    if (inside) paragraph += (paragraph.empty() ? "" : " ") + std::string(line);
+  }
+  if (!inside) {
+    return base::Fail("README section \"" + std::string(heading) +
+                      "\" has no paragraph that "
+                      "begins with \"" +
+                      std::string(opening) + "\"");
+  }
+  return paragraph;
 }
 
 std::vector<ExampleBlock> ExamplesFor(const std::vector<ExampleBlock>& blocks,

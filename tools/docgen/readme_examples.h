@@ -1,5 +1,5 @@
-// The examples of the manual pages, taken from the README's "Using them"
-// section so that the two never disagree.
+// The examples of the manual pages, and other text that they share with the
+// README, taken from the README so that the two never disagree.
 #pragma once
 
 #include <string>
@@ -17,6 +17,11 @@ using ExampleBlock = std::vector<std::string>;
 /// in the Markdown text `readme`, split at blank lines, indentation removed.
 base::Result<std::vector<ExampleBlock>> ReadmeExamples(std::string_view readme,
                                                        std::string_view heading);
+
+/// The paragraph of the section headed `heading` that begins with `opening`
+/// ("The protocol:"), its lines joined by single spaces, `opening` left out.
+base::Result<std::string> ReadmeParagraph(std::string_view readme, std::string_view heading,
+                                          std::string_view opening);
 
 /// The blocks up to and including the last one with a line that runs
 /// `program`: the set-up it needs and its own uses.

@@ -39,6 +39,14 @@ TEST(ReadmeExamples, TakesTheSectionsCodeBlocks) {
   EXPECT_TRUE(ExamplesFor(*blocks, "keyvane-devserver").empty());
 }
 
+TEST(ReadmeExamples, TakesAParagraphByItsOpening) {
+  constexpr std::string_view readme =
+      "## Server\n\nIt serves.\n\nThe protocol: one `GET`\nper key.\n\n    server --x\n";
+  EXPECT_EQ(ReadmeParagraph(readme, "## Server", "The protocol:").value(), "one `GET` per key.");
+  EXPECT_EQ(ReadmeParagraph(readme, "## Server", "Nothing:").error().message(),
+            "README section \"## Server\" has no paragraph that begins with \"Nothing:\"");
+}
+
 TEST(ReadmeExamples, AMissingSectionIsAnError) {
   auto blocks = ReadmeExamples(kReadme, "## Examples");
   ASSERT_FALSE(blocks);

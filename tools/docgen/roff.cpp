@@ -1,5 +1,6 @@
 #include "tools/docgen/roff.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "internal/base/quote.h"
@@ -75,18 +76,47 @@ std::string Italic(std::string_view text) {
   return "\\fI\\%" + Escape(text, Hyphens::Literal) + "\\fR";
 }
 
+std::string OneWord(std::string_view roff) {
+  std::string word = "\\%";
+  for (std::size_t at = 0; at < roff.size(); ++at) {
+    if (roff.substr(at, 2) == "\\%") {
+      ++at;
+    } else if (roff[at] == ' ') {
+      word += "\\ ";
+    } else {
+      word += roff[at];
+    }
+  }
+  return word;
+}
+
 std::string UsageLine(std::string_view path, std::string_view rest) {
   std::string roff = Bold(path);
   std::size_t at = 0;
   while (at < rest.size()) {
-    std::size_t open = rest.find('[', at);
-    std::size_t close = open == std::string_view::npos ? open : rest.find(']', open);
-    if (close == std::string_view::npos) break;
-    roff += Escape(rest.substr(at, open + 1 - at), Hyphens::Literal);
-    roff += Italic(rest.substr(open + 1, close - open - 1)) + "]";
-    at = close + 1;
+    std::size_t end = std::min(rest.find(' ', at), rest.size());
+    std::string_view word = rest.substr(at, end - at);
+    if (word.size() > 2 && word.starts_with('[') && word.ends_with(']')) {
+      roff += OneWord("[" + Italic(word.substr(1, word.size() - 2)) + "]");
+    } else {
+      roff += Escape(word, Hyphens::Literal);
+    }
+    if (end < rest.size()) roff += ' ';
+    at = end + 1;
   }
-  return roff + Escape(rest.substr(at), Hyphens::Literal);
+  return roff;
+}
+
+std::string InlineCode(std::string_view markdown) {
+  std::string roff;
+  while (!markdown.empty()) {
+    std::size_t open = markdown.find('`');
+    std::size_t close = open == std::string_view::npos ? open : markdown.find('`', open + 1);
+    if (close == std::string_view::npos) break;
+    roff += Escape(markdown.substr(0, open)) + Bold(markdown.substr(open + 1, close - open - 1));
+    markdown.remove_prefix(close + 1);
+  }
+  return roff + Escape(markdown);
 }
 
 void RoffWriter::title(std::string_view name, std::string_view section, std::string_view source,

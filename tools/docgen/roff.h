@@ -23,9 +23,17 @@ std::string Escape(std::string_view text, Hyphens hyphens = Hyphens::Prose);
 std::string Bold(std::string_view text);
 std::string Italic(std::string_view text);
 
+/// Roff of several pieces ("[\fB\-\-port\fR \fIPORT\fR]") as one word
+/// that neither breaks at its spaces nor hyphenates: a \% inside a word would
+/// make a hyphenation point there.
+std::string OneWord(std::string_view roff);
+
 /// A usage line such as "keyvane get [flags]": `path` in bold, the rest roman
 /// with the words in brackets in italics.
 std::string UsageLine(std::string_view path, std::string_view rest);
+
+/// Markdown prose as roff: the `code` spans in bold, the rest escaped.
+std::string InlineCode(std::string_view markdown);
 
 /// A page, one macro or text line at a time.
 class RoffWriter {

@@ -35,8 +35,22 @@ TEST(Roff, Escape) {
 
 TEST(Roff, UsageLineSetsPathBoldAndBracketedWordsItalic) {
   EXPECT_EQ(UsageLine("keyvane help", " [command] [flags]"),
-            "\\fB\\%keyvane help\\fR [\\fI\\%command\\fR] [\\fI\\%flags\\fR]");
+            "\\fB\\%keyvane help\\fR \\%[\\fIcommand\\fR] \\%[\\fIflags\\fR]");
   EXPECT_EQ(UsageLine("certloom generate", ""), "\\fB\\%certloom generate\\fR");
+  EXPECT_EQ(UsageLine("keyvane completion", " bash"), "\\fB\\%keyvane completion\\fR bash");
+}
+
+// A \% inside a word is a hyphenation point: only the word's start may have one.
+TEST(Roff, OneWordNeitherBreaksNorHyphenates) {
+  EXPECT_EQ(OneWord("[" + Bold("--data-dir") + " " + Italic("DIR") + "]"),
+            "\\%[\\fB\\-\\-data\\-dir\\fR\\ \\fIDIR\\fR]");
+}
+
+// Each piece of prose is escaped as if it began a line; \\& prints nothing.
+TEST(Roff, InlineCodeSetsCodeSpansBold) {
+  EXPECT_EQ(InlineCode("`GET` answers `200`, or `404`."),
+            "\\fB\\%GET\\fR answers \\fB\\%200\\fR, or \\fB\\%404\\fR\\&.");
+  EXPECT_EQ(InlineCode("an odd ` quote"), "an odd ` quote");
 }
 
 TEST(Roff, MacroArgumentsAreQuotedAndLinesNeverBlank) {
