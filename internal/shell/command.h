@@ -29,7 +29,7 @@ struct CompletionAnswer {
   unsigned directive = 0;
 };
 using ArgumentCompletion = std::function<CompletionAnswer(
-    ShellCommand& command, const std::vector<std::string>& args, std::string_view current)>;
+    const ShellCommand& command, const std::vector<std::string>& args, std::string_view current)>;
 
 /// The shell's own commands, which FinishTree adds to the root.
 enum class BuiltIn {
@@ -69,7 +69,8 @@ class ShellCommand {
   bool Runnable() const { return static_cast<bool>(action); }
   ShellCommand& Root();
   const ShellCommand& Root() const;
-  ShellCommand* Parent() const { return parent_; }
+  ShellCommand* Parent() { return parent_; }
+  const ShellCommand* Parent() const { return parent_; }
   /// The children in the order they were added.
   const std::vector<std::unique_ptr<ShellCommand>>& Children() const { return children_; }
   /// The children in ascending name order (stable for equal names).
@@ -113,7 +114,7 @@ ArgumentRule AtLeastArgCount(int n);
 ArgumentRule NoArgs();
 
 /// The built-in help command among the command's children, or null.
-ShellCommand* HelpCommandOf(const ShellCommand& command);
+const ShellCommand* HelpCommandOf(const ShellCommand& command);
 /// The names from the root to the command, joined by spaces.
 std::string CommandPath(const ShellCommand& command);
 /// Whether a run with `visibility` sees the command at all.

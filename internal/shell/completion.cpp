@@ -57,7 +57,8 @@ std::string withProgramName(std::string_view text, const std::string& program) {
   return result.append(text);
 }
 
-CompletionAnswer completeNothing(ShellCommand&, const std::vector<std::string>&, std::string_view) {
+CompletionAnswer completeNothing(const ShellCommand&, const std::vector<std::string>&,
+                                 std::string_view) {
   return {{}, kDirectiveNoFileComp};
 }
 

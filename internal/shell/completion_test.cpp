@@ -211,7 +211,7 @@ ToolTree newToolTree() {
   AddChild(*tree.root, leaf("beta", "  padded\t "));
   AddChild(*tree.root, leaf("gamma", ""));
   ShellCommand& hinting = AddChild(*tree.root, leaf("hint", "offers hints"));
-  hinting.argumentCompletion = [](ShellCommand&, const std::vector<std::string>&,
+  hinting.argumentCompletion = [](const ShellCommand&, const std::vector<std::string>&,
                                   std::string_view) {
     return CompletionAnswer{{"_activeHelp_ type a name", "value\tthe value"}, kDirectiveNoSpace};
   };

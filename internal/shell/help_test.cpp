@@ -146,7 +146,7 @@ TEST(HelpText, UnknownHelpTopic) {
 TEST(HelpCommand, CompletesCommandNames) {
   auto tree = NewKeyvaneTree();
   RunLine(*tree->root, {"get", "k"});
-  ShellCommand& help = *HelpCommandOf(*tree->root);
+  const ShellCommand& help = *HelpCommandOf(*tree->root);
   ASSERT_TRUE(help.argumentCompletion);
   CompletionAnswer names = help.argumentCompletion(help, {}, "ge");
   EXPECT_EQ(names.candidates,
@@ -162,7 +162,7 @@ TEST(HelpCommand, CompletesCommandNames) {
 
   auto certloom = NewCertloomTree();
   RunLine(*certloom->root, {});
-  ShellCommand& certloomHelp = *HelpCommandOf(*certloom->root);
+  const ShellCommand& certloomHelp = *HelpCommandOf(*certloom->root);
   EXPECT_EQ(certloomHelp.argumentCompletion(certloomHelp, {"generate"}, "c").candidates,
             (std::vector<std::string>{
                 "ca\tGenerate a Certificate Authority",

@@ -49,7 +49,7 @@ std::unique_ptr<CertloomTree> NewCertloomTree();
 struct RunResult {
   std::string out;
   std::string err;
-  ShellCommand* command = nullptr;
+  const ShellCommand* command = nullptr;
   std::optional<base::Error> error;
 };
 RunResult RunLine(ShellCommand& root, const std::vector<std::string>& args);

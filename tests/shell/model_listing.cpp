@@ -11,6 +11,7 @@
 #include "internal/clis/keyvane/rootcmd.h"
 #include "internal/shell/built_ins.h"
 #include "internal/shell/execute.h"
+#include "internal/shell/parse.h"
 #include "internal/shell/resolve.h"
 #include "internal/shell/run_context.h"
 
