@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "internal/base/platform.h"
+#include "internal/shell/completion_directive.h"
 #include "internal/shell/completion_request.h"
 #include "internal/shell/completion_script.h"
 #include "internal/shell/run_context.h"

@@ -7,7 +7,7 @@
 #include "internal/base/file.h"
 #include "internal/base/quote.h"
 #include "internal/shell/checks.h"
-#include "internal/shell/completion.h"
+#include "internal/shell/completion_directive.h"
 #include "internal/shell/parse.h"
 #include "internal/shell/resolve.h"
 #include "internal/shell/run_context.h"
@@ -353,24 +353,6 @@ std::string CompletionVariable(std::string_view rootName, std::string_view suffi
     at += rune.length;
   }
   return name;
-}
-
-std::string DirectiveNames(unsigned directive) {
-  static constexpr std::pair<unsigned, std::string_view> kNames[] = {
-      {kDirectiveError, "error"},
-      {kDirectiveNoSpace, "no space"},
-      {kDirectiveNoFileComp, "no file completion"},
-      {kDirectiveFilterFileExt, "filter file extensions"},
-      {kDirectiveFilterDirs, "filter directories"},
-      {kDirectiveKeepOrder, "keep order"},
-  };
-  std::string names;
-  for (const auto& [bit, name] : kNames) {
-    if ((directive & bit) == 0) continue;
-    if (!names.empty()) names += ", ";
-    names += name;
-  }
-  return names.empty() ? "default" : names;
 }
 
 }  // namespace shell

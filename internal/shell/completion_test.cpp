@@ -8,6 +8,7 @@
 #include <map>
 
 #include "internal/shell/built_ins.h"
+#include "internal/shell/completion_directive.h"
 #include "internal/shell/completion_request.h"
 #include "internal/shell/completion_script.h"
 #include "internal/shell/run_context.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "internal/base/quote.h"
-#include "internal/shell/completion.h"
+#include "internal/shell/completion_directive.h"
 #include "internal/shell/option_table.h"
 #include "internal/shell/resolve.h"
 #include "internal/shell/run_context.h"
