@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "internal/clis/certloom/rootcmd.h"
-#include "internal/clis/keyvane/rootcmd.h"
 #include "internal/shell/built_ins.h"
-#include "internal/shell/execute.h"
 #include "internal/shell/parse.h"
 #include "internal/shell/resolve.h"
 #include "internal/shell/run_context.h"
+#include "tests/shell/program_trees.h"
 
 namespace shell::model {
 namespace {
@@ -239,18 +237,11 @@ std::string optionValues(const ShellCommand& command, const GivenOptions& given)
 }
 
 // The programs' own commands get an action that lists its positional
-// arguments and the options given; the shell's own commands keep theirs.
-void replaceActions(ShellCommand& command) {
-  if (command.action) {
-    command.action = [](RunContext& run, const Words& args) -> base::Result<void> {
-      run.out << "action " << CommandPath(run.Command()) << " " << listed(args)
-              << optionValues(run.Command(), run.options) << "\n";
-      return {};
-    };
-  }
-  for (const auto& child : command.Children()) {
-    if (child->builtIn == BuiltIn::None) replaceActions(*child);
-  }
+// arguments and the options given.
+base::Result<void> listAction(RunContext& run, const Words& args) {
+  run.out << "action " << CommandPath(run.Command()) << " " << listed(args)
+          << optionValues(run.Command(), run.options) << "\n";
+  return {};
 }
 
 // One program's tree, built fresh for each use so that no option value
@@ -259,12 +250,11 @@ class Program {
  public:
   explicit Program(bool keyvane) : keyvane_(keyvane) {}
 
-  std::unique_ptr<ShellCommand> Tree() {
-    keyvaneValues_ = std::make_unique<keyvane::Values>();
-    certloomOptions_ = std::make_unique<certloom::GenerateOptions>();
-    auto root = keyvane_ ? keyvane::newRootCommand(*keyvaneValues_)
-                         : certloom::newRootCommand(*certloomOptions_);
-    replaceActions(*root);
+  const ShellCommand& Tree() {
+    keyvaneTree_ = keyvane_ ? fixtures::NewKeyvaneTree() : nullptr;
+    certloomTree_ = keyvane_ ? nullptr : fixtures::NewCertloomTree();
+    ShellCommand& root = keyvane_ ? *keyvaneTree_->root : *certloomTree_->root;
+    fixtures::ReplaceActions(root, listAction);
     return root;
   }
 
@@ -272,16 +262,16 @@ class Program {
 
  private:
   bool keyvane_;
-  std::unique_ptr<keyvane::Values> keyvaneValues_;
-  std::unique_ptr<certloom::GenerateOptions> certloomOptions_;
+  std::unique_ptr<fixtures::KeyvaneTree> keyvaneTree_;
+  std::unique_ptr<fixtures::CertloomTree> certloomTree_;
 };
 
 std::string paths(const std::vector<std::string>& names) { return listed(names); }
 
 void listResolutionAndParse(std::ostream& out, Program& program, const Words& words) {
-  auto root = program.Tree();
-  Visibility visibility = VisibilityFor(*root, words);
-  Resolution found = Resolve(*root, words, visibility);
+  const ShellCommand& root = program.Tree();
+  Visibility visibility = VisibilityFor(root, words);
+  Resolution found = Resolve(root, words, visibility);
   std::vector<std::string> path;
   for (const auto* command : found.path) path.push_back(CommandPath(*command));
   out << "R " << (visibility.completionRequest ? "r" : "-")
@@ -300,13 +290,10 @@ void listResolutionAndParse(std::ostream& out, Program& program, const Words& wo
 }
 
 void listRun(std::ostream& out, char tag, Program& program, const Words& words) {
-  auto root = program.Tree();
-  std::ostringstream runOut, runErr;
-  RunContext run(runOut, runErr, [](std::string_view) { return std::optional<std::string>(); });
-  ExecuteResult result = ExecuteChosen(*root, words, run);
-  out << tag << " " << (result.command ? CommandPath(*result.command) : "-") << " "
-      << (result.error ? escaped(result.error->message()) : "ok")
-      << " out=" << escaped(runOut.str()) << " err=" << escaped(runErr.str()) << "\n";
+  fixtures::RunResult run = fixtures::RunLine(program.Tree(), words);
+  out << tag << " " << (run.command ? CommandPath(*run.command) : "-") << " "
+      << (run.error ? escaped(run.error->message()) : "ok") << " out=" << escaped(run.out)
+      << " err=" << escaped(run.err) << "\n";
 }
 
 void listLine(std::ostream& out, Program& program, const Words& words) {
