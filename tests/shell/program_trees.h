@@ -11,7 +11,7 @@
 
 #include "internal/base/error.h"
 #include "internal/clis/certloom/generate.h"
-#include "internal/clis/keyvane/cli.h"
+#include "internal/clis/keyvane/values.h"
 #include "internal/shell/command.h"
 
 namespace shell::fixtures {
