@@ -47,22 +47,28 @@ struct Visibility {
   bool completionOnDemand = false;
 };
 
+/// One command of a tree. A program builds its tree at start-up (AddChild,
+/// the Define and Mark operations on the option sets, RequireOneOf) and
+/// finishes it once (FinishTree adds the shell's own commands and --help and
+/// merges the option sets). From then on the tree is only read: a run takes
+/// it const, and what the run's words give lives in the run (RunContext) and
+/// in the program's variables that the options are bound to.
 class ShellCommand {
  public:
-  std::string use;  // first word: the command's name
-  std::string shortDescription;
-  std::string longDescription;
+  std::string use;               // first word: the command's name; the rest shows in the usage line
+  std::string shortDescription;  // one line: command lists, and the help heading
+  std::string longDescription;   // when not empty, the help heading instead
   std::vector<std::string> aliases;
-  CommandFunc action;         // empty: not runnable
-  ArgumentRule argumentRule;  // empty: any positional arguments
-  ArgumentCompletion argumentCompletion;
+  CommandFunc action;                     // empty: not runnable, a run shows the help
+  ArgumentRule argumentRule;              // empty: any positional arguments
+  ArgumentCompletion argumentCompletion;  // empty: no candidates of its own
 
   std::unique_ptr<OptionSet> local;       // created on first use
-  std::unique_ptr<OptionSet> persistent;  // created on first use
+  std::unique_ptr<OptionSet> persistent;  // created on first use; inherited by descendants
 
-  bool hidden = false;
-  bool optionParsingDisabled = false;
-  bool optionsOmittedFromUsage = false;
+  bool hidden = false;                   // found by name, never listed, offered or suggested
+  bool optionParsingDisabled = false;    // the action gets the words as they are
+  bool optionsOmittedFromUsage = false;  // no " [flags]" in the usage line
   BuiltIn builtIn = BuiltIn::None;
 
   std::string Name() const;
