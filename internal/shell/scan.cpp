@@ -109,9 +109,10 @@ class Scanner {
       return;
     }
     while (!letters.empty()) {
-      // Test binaries get such arguments from their runner; they are no options.
+      // Test runners hand such arguments ("-test.v") to the programs they
+      // start: the rest of the group from "test." on is passed over.
       if (letters.starts_with("test.")) {
-        add(TokenKind::Skipped, at).group = letters;
+        add(TokenKind::Skipped, at);
         return;
       }
       Token& token = add(TokenKind::Option, at);
