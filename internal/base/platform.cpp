@@ -29,6 +29,15 @@ Result<std::string> MacUserConfigDir(const Environment& env) {
   return *home + "/Library/Application Support";
 }
 
+std::vector<std::string> StartProgram(int argc, char** argv) {
+  // Otherwise a file or socket opened later could become a standard stream,
+  // so that a printed secret or a report went into it.
+  HoldClosedStandardStreams();
+  UseBinaryStandardStreams();
+  FailWritesToPipesWithoutReader();
+  return ProcessArguments(argc, argv);
+}
+
 Result<std::string> UserConfigDir(const Environment& env) {
 #if defined(_WIN32)
   return WindowsUserConfigDir(env);

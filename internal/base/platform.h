@@ -49,6 +49,11 @@ void FailWritesToPipesWithoutReader();
 /// keeps every write to it failing; Windows hands out no such numbers.
 void HoldClosedStandardStreams();
 
+/// The set-up of a program's process before it reads its command line:
+/// closed standard descriptors held, binary standard streams, writes to a
+/// pipe without reader failing. Returns the process's arguments.
+std::vector<std::string> StartProgram(int argc, char** argv);
+
 /// Writes `text` to standard error directly, without the C++ streams: for a
 /// process that is about to end abnormally.
 void WriteStandardError(std::string_view text);

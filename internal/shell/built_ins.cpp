@@ -50,7 +50,7 @@ bool IsFinished(const ShellCommand& root) {
   });
 }
 
-Visibility VisibilityFor(ShellCommand& root, const std::vector<std::string>& args) {
+Visibility VisibilityFor(const ShellCommand& root, const std::vector<std::string>& args) {
   Resolution found = Resolve(root, args, {true, true});
   const ShellCommand& chosen = *found.command;
   Visibility visibility;

@@ -19,6 +19,6 @@ bool IsFinished(const ShellCommand& root);
 
 /// Which on-demand built-in commands a run of `args` on the finished tree
 /// of `root` sees.
-Visibility VisibilityFor(ShellCommand& root, const std::vector<std::string>& args);
+Visibility VisibilityFor(const ShellCommand& root, const std::vector<std::string>& args);
 
 }  // namespace shell

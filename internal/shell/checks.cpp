@@ -1,7 +1,7 @@
+#include "internal/shell/checks.h"
+
 #include <map>
 #include <sstream>
-
-#include "internal/shell/resolve.h"
 
 namespace shell {
 namespace {

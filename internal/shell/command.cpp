@@ -137,7 +137,7 @@ std::string CommandPath(const ShellCommand& command) {
   return CommandPath(*command.Parent()) + " " + command.Name();
 }
 
-ShellCommand* HelpCommandOf(const ShellCommand& command) {
+const ShellCommand* HelpCommandOf(const ShellCommand& command) {
   for (const auto& child : command.Children()) {
     if (child->builtIn == BuiltIn::Help) return child.get();
   }

@@ -29,7 +29,7 @@ struct CompletionAnswer {
   unsigned directive = 0;
 };
 using ArgumentCompletion = std::function<CompletionAnswer(
-    ShellCommand& command, const std::vector<std::string>& args, std::string_view current)>;
+    const ShellCommand& command, const std::vector<std::string>& args, std::string_view current)>;
 
 /// The shell's own commands, which FinishTree adds to the root.
 enum class BuiltIn {
@@ -47,29 +47,36 @@ struct Visibility {
   bool completionOnDemand = false;
 };
 
+/// One command of a tree. A program builds its tree at start-up (AddChild,
+/// the Define and Mark operations on the option sets, RequireOneOf) and
+/// finishes it once (FinishTree adds the shell's own commands and --help and
+/// merges the option sets). From then on the tree is only read: a run takes
+/// it const, and what the run's words give lives in the run (RunContext) and
+/// in the program's variables that the options are bound to.
 class ShellCommand {
  public:
-  std::string use;  // first word: the command's name
-  std::string shortDescription;
-  std::string longDescription;
+  std::string use;               // first word: the command's name; the rest shows in the usage line
+  std::string shortDescription;  // one line: command lists, and the help heading
+  std::string longDescription;   // when not empty, the help heading instead
   std::vector<std::string> aliases;
-  CommandFunc action;         // empty: not runnable
-  ArgumentRule argumentRule;  // empty: any positional arguments
-  ArgumentCompletion argumentCompletion;
+  CommandFunc action;                     // empty: not runnable, a run shows the help
+  ArgumentRule argumentRule;              // empty: any positional arguments
+  ArgumentCompletion argumentCompletion;  // empty: no candidates of its own
 
   std::unique_ptr<OptionSet> local;       // created on first use
-  std::unique_ptr<OptionSet> persistent;  // created on first use
+  std::unique_ptr<OptionSet> persistent;  // created on first use; inherited by descendants
 
-  bool hidden = false;
-  bool optionParsingDisabled = false;
-  bool optionsOmittedFromUsage = false;
+  bool hidden = false;                   // found by name, never listed, offered or suggested
+  bool optionParsingDisabled = false;    // the action gets the words as they are
+  bool optionsOmittedFromUsage = false;  // no " [flags]" in the usage line
   BuiltIn builtIn = BuiltIn::None;
 
   std::string Name() const;
   bool Runnable() const { return static_cast<bool>(action); }
   ShellCommand& Root();
   const ShellCommand& Root() const;
-  ShellCommand* Parent() const { return parent_; }
+  ShellCommand* Parent() { return parent_; }
+  const ShellCommand* Parent() const { return parent_; }
   /// The children in the order they were added.
   const std::vector<std::unique_ptr<ShellCommand>>& Children() const { return children_; }
   /// The children in ascending name order (stable for equal names).
@@ -113,7 +120,7 @@ ArgumentRule AtLeastArgCount(int n);
 ArgumentRule NoArgs();
 
 /// The built-in help command among the command's children, or null.
-ShellCommand* HelpCommandOf(const ShellCommand& command);
+const ShellCommand* HelpCommandOf(const ShellCommand& command);
 /// The names from the root to the command, joined by spaces.
 std::string CommandPath(const ShellCommand& command);
 /// Whether a run with `visibility` sees the command at all.

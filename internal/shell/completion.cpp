@@ -2,7 +2,8 @@
 
 #include <ostream>
 
-#include "internal/base/platform.h"
+#include "internal/base/output.h"
+#include "internal/shell/completion_directive.h"
 #include "internal/shell/completion_request.h"
 #include "internal/shell/completion_script.h"
 #include "internal/shell/run_context.h"
@@ -57,7 +58,8 @@ std::string withProgramName(std::string_view text, const std::string& program) {
   return result.append(text);
 }
 
-CompletionAnswer completeNothing(ShellCommand&, const std::vector<std::string>&, std::string_view) {
+CompletionAnswer completeNothing(const ShellCommand&, const std::vector<std::string>&,
+                                 std::string_view) {
   return {{}, kDirectiveNoFileComp};
 }
 
@@ -68,14 +70,9 @@ CommandFunc printScript(ScriptShell shell, const ShellOption& noDescriptions) {
     bool plain = run.options.BoolValue(noDescriptions);
     std::string script =
         CompletionScript(shell, run.Root().Name(), plain ? kNoDescriptionsName : kRequestName);
-    std::ostream& out = run.out;
-    base::ClearWriteFailureReason();
-    out.write(script.data(), static_cast<std::streamsize>(script.size()));
-    out.flush();
-    if (out) return {};
-    std::string reason = base::WriteFailureReason().value_or("output error");
-    out.clear();
-    return base::Fail("write /dev/stdout: " + reason);
+    auto written = base::WriteAndFlush(run.out, {script});
+    if (!written) return base::Fail(base::Error::Wrap("write /dev/stdout: %w", written.error()));
+    return {};
   };
 }
 

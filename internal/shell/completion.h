@@ -8,16 +8,6 @@
 
 namespace shell {
 
-enum CompletionDirective : unsigned {
-  kDirectiveDefault = 0,
-  kDirectiveError = 1,
-  kDirectiveNoSpace = 2,
-  kDirectiveNoFileComp = 4,
-  kDirectiveFilterFileExt = 8,
-  kDirectiveFilterDirs = 16,
-  kDirectiveKeepOrder = 32,
-};
-
 /// The hidden `__complete` command (alias `__completeNoDesc`).
 std::unique_ptr<ShellCommand> NewCompletionRequestCommand();
 

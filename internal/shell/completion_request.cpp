@@ -6,9 +6,12 @@
 
 #include "internal/base/file.h"
 #include "internal/base/quote.h"
-#include "internal/shell/completion.h"
+#include "internal/shell/checks.h"
+#include "internal/shell/completion_directive.h"
+#include "internal/shell/parse.h"
 #include "internal/shell/resolve.h"
 #include "internal/shell/run_context.h"
+#include "internal/shell/scan.h"
 
 namespace shell {
 namespace {
@@ -35,54 +38,61 @@ struct Target {
   std::vector<std::string> words;  // the words left for option parsing
   std::string current;             // the current word, without "-x=" or "--name="
   bool optionName = false;
-  ShellOption* valueOf = nullptr;
+  const ShellOption* valueOf = nullptr;
   std::optional<std::string> droppedWord;  // the option word that takes the value
   std::optional<base::Error> error;        // an option that the command lacks
 };
 
-bool isOptionWord(std::string_view word) {
-  if (word.find('=') != std::string_view::npos) return false;
-  if (word.starts_with("--")) return word.size() >= 3;
-  return word.size() >= 2 && word[0] == '-';
-}
-
-ShellOption* findOption(const ShellCommand& command, std::string_view name) {
+// Names of one character are shorthands, whatever dashes they were typed
+// with: "--v=" completes the value of -v.
+const ShellOption* findOption(const ShellCommand& command, std::string_view name) {
   const OptionSet& merged = MergedOptions(command);
   return name.size() == 1 ? merged.LookupShorthand(name[0]) : merged.Lookup(name);
 }
 
-Target detectTarget(ShellCommand& command, std::vector<std::string> words,
-                    const std::string& current) {
-  Target target;
-  target.words = std::move(words);
-  target.current = current;
-  std::string name;
-  bool joined = false;
+// The option whose value the current word may be: named in the current word
+// before its "=" ("--name=", or the letter before "=" in "-abc="), or by the
+// word before it. That word counts when it is an option word without "="
+// ("--name", or a group whose last letter names the option: "-hv" for -v),
+// whatever came before it.
+std::optional<std::string> valueOptionName(Target& target, const std::string& current) {
   if (current.starts_with('-')) {
     std::size_t equals = current.find('=');
     if (equals == std::string::npos) {
       target.optionName = true;
-      return target;
+      return std::nullopt;
     }
-    name =
-        current.starts_with("--") ? current.substr(2, equals - 2) : current.substr(equals - 1, 1);
     target.current = current.substr(equals + 1);
-    joined = true;
-  } else if (!target.words.empty() && isOptionWord(target.words.back())) {
-    const std::string& word = target.words.back();
-    name = word.starts_with("--") ? word.substr(2) : word.substr(word.size() - 1);
-    target.droppedWord = word;
-    target.words.pop_back();
-  } else {
-    return target;
+    Word word = ScanWord(current);
+    if (word.shape == WordShape::Long) return std::string(word.name);
+    return current.substr(equals - 1, 1);
   }
-  ShellOption* option = findOption(command, name);
+  if (target.words.empty()) return std::nullopt;
+  const std::string& last = target.words.back();
+  Word word = ScanWord(last);
+  if (last.find('=') != std::string::npos) return std::nullopt;
+  if (word.shape != WordShape::Long && word.shape != WordShape::Shorthands) return std::nullopt;
+  std::string name(word.shape == WordShape::Long ? word.name
+                                                 : word.name.substr(word.name.size() - 1));
+  target.droppedWord = std::move(target.words.back());
+  target.words.pop_back();
+  return name;
+}
+
+Target detectTarget(const ShellCommand& command, std::vector<std::string> words,
+                    const std::string& current) {
+  Target target;
+  target.words = std::move(words);
+  target.current = current;
+  std::optional<std::string> name = valueOptionName(target, current);
+  if (!name) return target;
+  const ShellOption* option = findOption(command, *name);
   if (!option) {
     target.error =
-        base::Error("Subcommand '" + command.Name() + "' does not support flag '" + name + "'");
+        base::Error("Subcommand '" + command.Name() + "' does not support flag '" + *name + "'");
     return target;
   }
-  if (!option->noValueDefault.empty() && !joined) {
+  if (!option->noValueDefault.empty() && target.droppedWord) {
     // A switch takes no value: the current word is an argument after all.
     target.words.push_back(*target.droppedWord);
     target.droppedWord.reset();
@@ -103,37 +113,40 @@ void treatAsArgument(Target& target, const std::string& typed,
   target.error.reset();
 }
 
-base::Result<std::vector<std::string>> positionalOf(const ShellCommand& command,
-                                                    const std::vector<std::string>& words,
-                                                    const std::vector<std::string>& typed,
-                                                    GivenOptions& given) {
-  auto parsed = ParseOptions(command, words, given);
-  if (!parsed) {
-    return base::Fail("Error while parsing flags from args " + base::PlainList(typed) + ": " +
-                      parsed.error().message());
-  }
-  return parsed;
-}
-
 struct ParsedWords {
-  std::vector<std::string> positional;  // of the plain parse
-  bool optionsOpen = true;
+  std::vector<std::string> positional;
+  bool optionsOpen = true;  // no "--" among the words ended the options
 };
 
-// Parses the words twice, first with an extra "--". Options are still open
-// unless that "--" became a positional argument, that is unless an earlier
-// "--" had ended them. The positional arguments of the plain parse remain.
-base::Result<ParsedWords> parseOptionsOpen(const ShellCommand& command,
-                                           const std::vector<std::string>& words,
-                                           GivenOptions& given) {
-  std::vector<std::string> closed = words;
-  closed.push_back("--");
-  auto withExtra = positionalOf(command, closed, words, given);
-  RETURN_IF_ERROR(withExtra);
-  auto plain = positionalOf(command, words, words, given);
-  RETURN_IF_ERROR(plain);
-  bool open = withExtra->size() == plain->size();
-  return ParsedWords{std::move(*plain), open};
+bool waitsForValue(const Token& token) {
+  return token.kind == TokenKind::Option && token.option && token.source == ValueSource::Missing;
+}
+
+// The words are parsed once, read as the request's words have always been
+// read: as though a "--" followed them. An option at their end that still
+// waits for its value is thus offered "--": a map option's refusal of it
+// ("-- must be formatted as key=value") is the error, else the missing value.
+base::Result<std::vector<std::string>> parseAsIfEnded(const std::vector<Token>& tokens,
+                                                      GivenOptions& given) {
+  if (tokens.empty() || !waitsForValue(tokens.back())) return ApplyTokens(tokens, given);
+  std::span<const Token> before(tokens.data(), tokens.size() - 1);
+  RETURN_IF_ERROR(ApplyTokens(before, given));
+  RETURN_IF_ERROR(ApplyValue(*tokens.back().option, "--", given));
+  return ApplyTokens(std::span(&tokens.back(), 1), given);
+}
+
+base::Result<ParsedWords> parsePreceding(const ShellCommand& command,
+                                         const std::vector<std::string>& words,
+                                         GivenOptions& given) {
+  std::vector<Token> tokens = Tokenize(words, MergedOptions(command));
+  auto positional = parseAsIfEnded(tokens, given);
+  if (!positional) {
+    return base::Fail("Error while parsing flags from args " + base::PlainList(words) + ": " +
+                      positional.error().message());
+  }
+  bool open = std::none_of(tokens.begin(), tokens.end(),
+                           [](const Token& token) { return token.kind == TokenKind::EndMark; });
+  return ParsedWords{std::move(*positional), open};
 }
 
 bool groupUnmet(const OptionSet& merged, const std::string& group, const GivenOptions& given) {
@@ -143,7 +156,8 @@ bool groupUnmet(const OptionSet& merged, const std::string& group, const GivenOp
 
 // The options still to be given: the required ones, and every member of an
 // at-least-one group of which no member has been given yet.
-std::set<const ShellOption*> missingOptions(ShellCommand& command, const GivenOptions& given) {
+std::set<const ShellOption*> missingOptions(const ShellCommand& command,
+                                            const GivenOptions& given) {
   const OptionSet& merged = MergedOptions(command);
   std::set<const ShellOption*> missing;
   for (const auto& [name, option] : merged.byName) {
@@ -168,12 +182,12 @@ void offerOption(const ShellOption& option, std::string_view current,
 
 // Visits the inherited options, then the local ones, each group in name order.
 template <class Visit>
-void forEachOption(ShellCommand& command, Visit visit) {
+void forEachOption(const ShellCommand& command, Visit visit) {
   for (ShellOption* option : InheritedOptionsOf(command)) visit(*option);
   for (ShellOption* option : LocalOptionsOf(command)) visit(*option);
 }
 
-void offerMissing(ShellCommand& command, const std::set<const ShellOption*>& missing,
+void offerMissing(const ShellCommand& command, const std::set<const ShellOption*>& missing,
                   std::string_view current, std::vector<std::string>& candidates) {
   forEachOption(command, [&](const ShellOption& option) {
     if (missing.contains(&option)) offerOption(option, current, candidates);
@@ -184,7 +198,7 @@ bool repeatable(const ShellOption& option) {
   return option.kind == ValueKind::StringArray || option.kind == ValueKind::StringToString;
 }
 
-Reply completeOptionName(ShellCommand& command, const GivenOptions& given,
+Reply completeOptionName(const ShellCommand& command, const GivenOptions& given,
                          const std::set<const ShellOption*>& missing, std::string_view current) {
   Reply answer({}, kDirectiveNoFileComp);
   offerMissing(command, missing, current, answer.candidates);
@@ -215,7 +229,7 @@ bool localOptionGiven(const ShellCommand& command, const GivenOptions& given) {
                      [&](const auto& option) { return given.Given(*option); });
 }
 
-Reply completeArgument(ShellCommand& command, const Visibility& visibility,
+Reply completeArgument(const ShellCommand& command, const Visibility& visibility,
                        const GivenOptions& given, const std::set<const ShellOption*>& missing,
                        const std::vector<std::string>& positional, const std::string& current) {
   Reply answer;
@@ -237,7 +251,7 @@ Reply completeArgument(ShellCommand& command, const Visibility& visibility,
   return answer;
 }
 
-Reply complete(ShellCommand& root, const Visibility& visibility, GivenOptions& given,
+Reply complete(const ShellCommand& root, const Visibility& visibility, GivenOptions& given,
                const std::vector<std::string>& args) {
   std::vector<std::string> preceding(args.begin(), args.end() - 1);
   const std::string& typed = args.back();
@@ -245,10 +259,10 @@ Reply complete(ShellCommand& root, const Visibility& visibility, GivenOptions& g
   if (found.error) {
     return failure("unable to find a command for arguments: " + base::PlainList(preceding));
   }
-  ShellCommand& command = *found.command;
+  const ShellCommand& command = *found.command;
 
   Target target = detectTarget(command, std::move(found.rest), typed);
-  auto parsed = parseOptionsOpen(command, target.words, given);
+  auto parsed = parsePreceding(command, target.words, given);
   if (!parsed) return failure(parsed.error().message());
   std::vector<std::string> positional = std::move(parsed->positional);
   if (!parsed->optionsOpen) treatAsArgument(target, typed, positional);
@@ -339,24 +353,6 @@ std::string CompletionVariable(std::string_view rootName, std::string_view suffi
     at += rune.length;
   }
   return name;
-}
-
-std::string DirectiveNames(unsigned directive) {
-  static constexpr std::pair<unsigned, std::string_view> kNames[] = {
-      {kDirectiveError, "error"},
-      {kDirectiveNoSpace, "no space"},
-      {kDirectiveNoFileComp, "no file completion"},
-      {kDirectiveFilterFileExt, "filter file extensions"},
-      {kDirectiveFilterDirs, "filter directories"},
-      {kDirectiveKeepOrder, "keep order"},
-  };
-  std::string names;
-  for (const auto& [bit, name] : kNames) {
-    if ((directive & bit) == 0) continue;
-    if (!names.empty()) names += ", ";
-    names += name;
-  }
-  return names.empty() ? "default" : names;
 }
 
 }  // namespace shell

@@ -31,7 +31,4 @@ base::Result<void> AnswerCompletionRequest(RunContext& run, const std::vector<st
 /// upper case, with every character other than A-Z, 0-9 and "_" as "_".
 std::string CompletionVariable(std::string_view rootName, std::string_view suffix);
 
-/// Readable names of the set directive bits joined by ", ", or "default".
-std::string DirectiveNames(unsigned directive);
-
 }  // namespace shell

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "internal/shell/completion.h"
+#include "internal/shell/completion_directive.h"
 #include "internal/shell/completion_request.h"
 
 namespace shell {

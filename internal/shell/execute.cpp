@@ -1,7 +1,9 @@
 #include "internal/shell/execute.h"
 
 #include "internal/shell/built_ins.h"
+#include "internal/shell/checks.h"
 #include "internal/shell/help.h"
+#include "internal/shell/parse.h"
 #include "internal/shell/resolve.h"
 #include "internal/shell/run_context.h"
 
@@ -15,7 +17,7 @@ struct Outcome {
 };
 
 Outcome executeCommand(RunContext& run) {
-  ShellCommand& command = run.Command();
+  const ShellCommand& command = run.Command();
   std::vector<std::string> positional = run.chosen.rest;
   if (!command.optionParsingDisabled) {
     auto parsed = ParseOptions(command, run.chosen.rest, run.options);
@@ -39,9 +41,9 @@ Outcome executeCommand(RunContext& run) {
 
 }  // namespace
 
-ExecuteResult ExecuteChosen(ShellCommand& command, const std::vector<std::string>& args,
+ExecuteResult ExecuteChosen(const ShellCommand& command, const std::vector<std::string>& args,
                             RunContext& run) {
-  ShellCommand& root = command.Root();
+  const ShellCommand& root = command.Root();
   if (!IsFinished(root)) throw base::Stop("command tree not finished");
   base::ExitIfStartedFromExplorer(run.err);
   run.visibility = VisibilityFor(root, args);
@@ -53,7 +55,7 @@ ExecuteResult ExecuteChosen(ShellCommand& command, const std::vector<std::string
     return {run.chosen.command, run.chosen.error};
   }
 
-  ShellCommand& chosen = run.Command();
+  const ShellCommand& chosen = run.Command();
   Outcome outcome = executeCommand(run);
   if (outcome.helpRequested) {
     run.out << HelpText(chosen, visibility);

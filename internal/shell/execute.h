@@ -12,7 +12,7 @@
 namespace shell {
 
 struct ExecuteResult {
-  ShellCommand* command = nullptr;  // the chosen command, or where resolution stopped
+  const ShellCommand* command = nullptr;  // the chosen command, or where resolution stopped
   std::optional<base::Error> error;
 };
 
@@ -23,7 +23,7 @@ struct ExecuteResult {
 /// Returns the first error unchanged so that the caller can print it again;
 /// none after help. An unfinished tree is a programming error: base::Stop
 /// "command tree not finished".
-ExecuteResult ExecuteChosen(ShellCommand& command, const std::vector<std::string>& args,
+ExecuteResult ExecuteChosen(const ShellCommand& command, const std::vector<std::string>& args,
                             RunContext& run);
 
 }  // namespace shell

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "internal/base/quote.h"
-#include "internal/shell/completion.h"
+#include "internal/shell/completion_directive.h"
 #include "internal/shell/option_table.h"
 #include "internal/shell/resolve.h"
 #include "internal/shell/run_context.h"
@@ -92,7 +92,7 @@ std::string joinAliases(const ShellCommand& command) {
 }
 
 base::Result<void> runHelp(RunContext& run, const std::vector<std::string>& args) {
-  ShellCommand& root = run.Root();
+  const ShellCommand& root = run.Root();
   Resolution found = Resolve(root, args, run.visibility);
   if (found.error) {
     run.err << "Unknown help topic " << base::BackQuoteList(args) << "\n"
@@ -103,13 +103,13 @@ base::Result<void> runHelp(RunContext& run, const std::vector<std::string>& args
   return {};
 }
 
-CompletionAnswer completeHelp(ShellCommand& help, const std::vector<std::string>& args,
+CompletionAnswer completeHelp(const ShellCommand& help, const std::vector<std::string>& args,
                               std::string_view current) {
   CompletionAnswer answer;
   answer.directive = kDirectiveNoFileComp;
   Resolution found = Resolve(help.Root(), args);
   if (found.error) return answer;
-  ShellCommand& command = *found.command;
+  const ShellCommand& command = *found.command;
   for (ShellCommand* child : VisibleChildren(command, {})) {
     if (!IsAvailable(*child) && child->builtIn != BuiltIn::Help) continue;
     if (!child->Name().starts_with(current)) continue;

@@ -3,62 +3,37 @@
 #include <algorithm>
 
 #include "internal/base/quote.h"
+#include "internal/shell/scan.h"
 #include "internal/shell/suggest.h"
 
 namespace shell {
 namespace {
 
-// The built-in --help does not count while command words are resolved: the
-// chosen command's own parsing takes it.
-bool takesNoValue(const ShellOption* option) {
-  return option && !option->builtInHelp && !option->noValueDefault.empty();
-}
+// How resolution reads option words, where it departs from the chosen
+// command's parse. It never fails: an option unknown here may be one of a
+// command further down, and like every option that is not a bool it takes
+// the next word as its value (so "--" after it is a value, not the end).
+constexpr ScanRules kResolutionRules = {
+    // --help is defined only on the chosen command, once resolution has found
+    // it: here "-h" and "--help" are unknown, so "keyvane -h get" takes "get"
+    // as the value of -h and shows the root's help.
+    .builtInHelp = false,
+    // Of the shorthand words only "-x" can take the next word. A group of
+    // several letters ("-hv", "-vx") and a word holding "=" ("-v=x") are
+    // passed over alone, whatever their letters are.
+    .letterByLetter = false,
+};
 
-// An option word that, at resolution, is taken to consume the word after it:
-// "--name" or "-x" without "=" whose option is unknown or needs a value.
-bool takesValue(const std::string& word, const OptionSet& options) {
-  if (word.find('=') != std::string::npos) return false;
-  if (word.starts_with("--"))
-    return !takesNoValue(options.Lookup(std::string_view(word).substr(2)));
-  if (word.size() == 2 && word[0] == '-') return !takesNoValue(options.LookupShorthand(word[1]));
-  return false;
-}
-
-std::vector<std::string> commandWords(const ShellCommand& command,
-                                      const std::vector<std::string>& args) {
-  const OptionSet& options = MergedOptions(command);
-  std::vector<std::string> words;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& word = args[i];
-    if (word == "--") break;
-    if (takesValue(word, options)) {
-      if (args.size() - i - 1 <= 1) break;
-      ++i;
-      continue;
-    }
-    if (word.empty() || word[0] == '-') continue;
-    words.push_back(word);
-  }
-  return words;
-}
-
-// Removes the first occurrence of `word` that stands as a command word.
-void removeCommandWord(const ShellCommand& command, std::vector<std::string>& args,
-                       const std::string& word) {
-  const OptionSet& options = MergedOptions(command);
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& current = args[i];
-    if (current == "--") return;
-    if (takesValue(current, options)) {
-      ++i;
-      continue;
-    }
-    if (current.empty() || current[0] == '-') continue;
-    if (current == word) {
-      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
-      return;
+// Command words are the positional words before "--", but for the empty word
+// and "-", which never name a command.
+std::optional<std::size_t> firstCommandWord(const std::vector<Token>& tokens) {
+  for (const Token& token : tokens) {
+    if (token.kind == TokenKind::EndMark) break;
+    if (token.kind == TokenKind::Positional && !token.text.empty() && token.text[0] != '-') {
+      return token.word;
     }
   }
+  return std::nullopt;
 }
 
 bool hasVisibleChild(const ShellCommand& command, const Visibility& visibility) {
@@ -68,8 +43,8 @@ bool hasVisibleChild(const ShellCommand& command, const Visibility& visibility) 
 
 }  // namespace
 
-ShellCommand* FindChild(const ShellCommand& command, std::string_view word,
-                        const Visibility& visibility) {
+const ShellCommand* FindChild(const ShellCommand& command, std::string_view word,
+                              const Visibility& visibility) {
   for (const auto& child : command.Children()) {
     if (!IsVisible(*child, visibility)) continue;
     if (child->Name() == word) return child.get();
@@ -80,29 +55,29 @@ ShellCommand* FindChild(const ShellCommand& command, std::string_view word,
   return nullptr;
 }
 
-Resolution Resolve(ShellCommand& root, std::vector<std::string> args,
+Resolution Resolve(const ShellCommand& root, std::vector<std::string> args,
                    const Visibility& visibility) {
   Resolution result;
-  ShellCommand* command = &root;
+  const ShellCommand* command = &root;
   result.path.push_back(command);
   result.calledAs.push_back(command->Name());
+  std::optional<std::size_t> word;
   for (;;) {
-    std::vector<std::string> words = commandWords(*command, args);
-    if (words.empty()) break;
-    ShellCommand* child = FindChild(*command, words.front(), visibility);
+    word = firstCommandWord(Tokenize(args, MergedOptions(*command), kResolutionRules));
+    const ShellCommand* child = word ? FindChild(*command, args[*word], visibility) : nullptr;
     if (!child) break;
     result.path.push_back(child);
-    result.calledAs.push_back(words.front());
-    removeCommandWord(*command, args, words.front());
+    result.calledAs.push_back(args[*word]);
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(*word));
     command = child;
   }
-  if (!command->argumentRule && !command->Parent() && hasVisibleChild(*command, visibility)) {
-    std::vector<std::string> words = commandWords(*command, args);
-    if (!words.empty()) {
-      result.error = base::Error("unknown command " + base::Quote(words.front()) + " for " +
-                                 base::Quote(CommandPath(*command)) +
-                                 SuggestionText(*command, words.front(), visibility));
-    }
+  // Only the root refuses a word that names none of its commands; below it
+  // the words are the command's own arguments.
+  if (word && !command->argumentRule && !command->Parent() &&
+      hasVisibleChild(*command, visibility)) {
+    result.error = base::Error("unknown command " + base::Quote(args[*word]) + " for " +
+                               base::Quote(CommandPath(*command)) +
+                               SuggestionText(*command, args[*word], visibility));
   }
   result.command = command;
   result.rest = std::move(args);

@@ -26,8 +26,8 @@ struct RunContext {
   Visibility visibility;
   Resolution chosen;  // the chosen command and the names it was called by
 
-  ShellCommand& Command() const { return *chosen.command; }
-  ShellCommand& Root() const { return chosen.command->Root(); }
+  const ShellCommand& Command() const { return *chosen.command; }
+  const ShellCommand& Root() const { return chosen.command->Root(); }
 };
 
 /// The run of a program whose command tree is built for it: the program's

@@ -2,24 +2,18 @@
 
 #include <algorithm>
 
+#include "internal/base/ascii.h"
+
 namespace shell {
 namespace {
 
 constexpr std::size_t kMaximumDistance = 2;
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 }  // namespace
 
 std::size_t EditDistance(std::string_view a, std::string_view b) {
-  std::string x = lower(a);
-  std::string y = lower(b);
+  std::string x = base::AsciiLower(a);
+  std::string y = base::AsciiLower(b);
   std::vector<std::size_t> row(y.size() + 1);
   for (std::size_t j = 0; j <= y.size(); ++j) row[j] = j;
   for (std::size_t i = 1; i <= x.size(); ++i) {
@@ -38,12 +32,12 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
 std::vector<std::string> SuggestionsFor(const ShellCommand& command, std::string_view typed,
                                         const Visibility& visibility) {
   std::vector<std::string> names;
-  std::string typedLower = lower(typed);
+  std::string typedLower = base::AsciiLower(typed);
   for (const auto& child : command.Children()) {
     if (!IsAvailable(*child, visibility)) continue;
     std::string name = child->Name();
     bool close = EditDistance(typed, name) <= kMaximumDistance;
-    if (close || lower(name).starts_with(typedLower)) names.push_back(name);
+    if (close || base::AsciiLower(name).starts_with(typedLower)) names.push_back(name);
   }
   return names;
 }

@@ -11,6 +11,14 @@ namespace {
 
 namespace urls = boost::urls;
 
+// Boost.URL parses every address here; only the resolution of a redirect's
+// Location (RFC 3986, 5.2) is written out below, because this Boost
+// release's resolver gets it wrong in ways a server can steer: it keeps a
+// leading ".." above the root ("../../../g" against "http://a/b/c/d;p?q"
+// gives "http://a/../g") and decodes the path before removing dot segments,
+// so that "%2E%2E" climbs and "%2F" splits a segment. The steps below work
+// on the encoded parts that the parser gives.
+
 // RFC 3986, 5.2.4: the path without its "." and ".." segments. It works on
 // the encoded text, so that "%2F" and "%2E" stay what they are.
 std::string removeDotSegments(std::string_view input) {

@@ -9,9 +9,11 @@ namespace {
 
 constexpr char kNotSucceeded[] = "request did not succeed";
 
-class client final : public Client {
+// The one implementation of Client: the base address and the HTTP client
+// that every request goes through, both set once.
+class serviceClient final : public Client {
  public:
-  client(std::string base, std::unique_ptr<HttpClient> h)
+  serviceClient(std::string base, std::unique_ptr<HttpClient> h)
       : base_(std::move(base)), h_(std::move(h)) {}
 
   base::Result<void> Delete(std::string_view key) override {
@@ -78,18 +80,11 @@ class client final : public Client {
 }  // namespace
 
 base::Result<std::unique_ptr<Client>> New(std::string_view base, const std::string& caFile,
-                                          const std::string& certFile, const std::string& keyFile) {
-  auto h = newMTLSClient(caFile, certFile, keyFile);
-  RETURN_IF_ERROR(h);
-  return std::make_unique<client>(std::string(base), std::move(*h));
-}
-
-base::Result<std::unique_ptr<Client>> New(std::string_view base, const std::string& caFile,
                                           const std::string& certFile, const std::string& keyFile,
                                           std::chrono::steady_clock::duration timeLimit) {
   auto h = newMTLSClient(caFile, certFile, keyFile, timeLimit);
   RETURN_IF_ERROR(h);
-  return std::make_unique<client>(std::string(base), std::move(*h));
+  return std::make_unique<serviceClient>(std::string(base), std::move(*h));
 }
 
 }  // namespace secretsclient

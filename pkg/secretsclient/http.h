@@ -33,6 +33,9 @@ class HttpResponse {
   std::unique_ptr<State> state_;
 };
 
+/// HTTP/1.1 over TLS with the context it is given (the CA pool, the client key
+/// pair, the verification settings). One connection at a time, kept open for
+/// the next exchange while the server lets it.
 class HttpClient {
  public:
   /// `timeLimit` bounds each exchange from its start to the end of its body.
@@ -42,8 +45,15 @@ class HttpClient {
   HttpClient& operator=(const HttpClient&) = delete;
 
   /// One exchange: `method` for `address` with `body` (nullopt: none; an
-  /// empty text is sent with a length of 0), following redirects. The
-  /// response must not outlive the client.
+  /// empty text is sent with a length of 0), following redirects: 301, 302
+  /// and 303 as a GET without a body, 307 and 308 as sent, 10 requests at
+  /// most, the first one included; a redirect without a Location is the
+  /// response. Any final status is a response, not an error: the caller
+  /// decides what it accepts. The error values: an address that does not
+  /// parse ("parse ..."), and a request that failed (connection, TLS, the
+  /// time limit, a malformed response, a Location that does not parse, too
+  /// many redirects) as `Method "address": ` and the reason, the address
+  /// with any password masked. The response must not outlive the client.
   base::Result<HttpResponse> Do(std::string_view method, std::string_view address,
                                 std::optional<std::string_view> body);
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "internal/base/error.h"
-#include "pkg/secretsclient/cli.h"
+#include "pkg/secretsclient/values.h"
 
 namespace secretsclient {
 

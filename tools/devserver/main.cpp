@@ -1,5 +1,4 @@
 // keyvane-devserver: a local mutual-TLS stand-in for the secrets service.
-#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -21,10 +20,8 @@ int main(int argc, char** argv) {
     std::fputs(options->help ? devserver::kUsage : devserver::kVersionLine, stdout);
     return 0;
   }
-#ifdef SIGPIPE
   // A client that goes away mid-response must not end the server.
-  std::signal(SIGPIPE, SIG_IGN);
-#endif
+  base::FailWritesToPipesWithoutReader();
 
   std::unique_ptr<devserver::SecretStore> store = std::make_unique<devserver::MemoryStore>();
   if (options->dataDir) {

@@ -68,9 +68,7 @@ void Execute(int argc, char** argv) {
   // OpenSSL's exit handler only frees its tables, which the exiting process drops anyway.
   OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
   std::set_terminate(reportStopAndExit);
-  base::UseBinaryStandardStreams();
-  base::FailWritesToPipesWithoutReader();
-  std::vector<std::string> args = base::ProcessArguments(argc, argv);
+  std::vector<std::string> args = base::StartProgram(argc, argv);
   int status = run(args, std::cout, std::cerr, base::ProcessEnvironment());
   std::cout.flush();
   std::cerr.flush();

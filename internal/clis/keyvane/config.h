@@ -7,15 +7,9 @@
 
 #include "internal/base/error.h"
 #include "internal/base/platform.h"
+#include "internal/clis/keyvane/config_yaml.h"
 
 namespace keyvane {
-
-struct Config {
-  std::string APIBase;     // api-base: the service's base address
-  std::string CA;          // ca: the CA certificate file
-  std::string ClientCert;  // client-cert: the client certificate file
-  std::string ClientKey;   // client-key: the client private key file
-};
 
 /// Finds, reads, decodes, completes and checks config.yaml; the first failure
 /// is returned with the message the user sees.

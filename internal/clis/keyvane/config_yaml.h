@@ -1,12 +1,21 @@
 // Decoding the text of config.yaml.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "internal/base/error.h"
-#include "internal/clis/keyvane/config.h"
 
 namespace keyvane {
+
+/// What config.yaml holds, before loadConfig (config.h) fills in the default
+/// file paths.
+struct Config {
+  std::string APIBase;     // api-base: the service's base address
+  std::string CA;          // ca: the CA certificate file
+  std::string ClientCert;  // client-cert: the client certificate file
+  std::string ClientKey;   // client-key: the client private key file
+};
 
 /// Reads the first YAML document of `text` into a Config whose fields start
 /// empty. The top level must be a mapping (or null, or nothing at all); the

@@ -1,7 +1,8 @@
 // The del command: deletes one secret.
 #pragma once
 
-#include "internal/clis/keyvane/cli.h"
+#include "internal/clis/keyvane/values.h"
+#include "internal/shell/command.h"
 
 namespace keyvane {
 

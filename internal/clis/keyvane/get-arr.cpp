@@ -1,6 +1,7 @@
 #include "internal/clis/keyvane/get-arr.h"
 
 #include "internal/clis/keyvane/cli.h"
+#include "internal/clis/keyvane/secret_command.h"
 #include "pkg/secretsclient/json.h"
 
 namespace keyvane {

@@ -1,7 +1,8 @@
 // The get-array command: prints an array secret as JSON.
 #pragma once
 
-#include "internal/clis/keyvane/cli.h"
+#include "internal/clis/keyvane/values.h"
+#include "internal/shell/command.h"
 
 namespace keyvane {
 

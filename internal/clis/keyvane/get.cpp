@@ -1,6 +1,7 @@
 #include "internal/clis/keyvane/get.h"
 
 #include "internal/clis/keyvane/cli.h"
+#include "internal/clis/keyvane/secret_command.h"
 
 namespace keyvane {
 namespace {

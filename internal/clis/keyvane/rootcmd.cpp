@@ -56,12 +56,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 void Execute(int argc, char** argv) {
   // OpenSSL's exit handler only frees its tables, which the exiting process drops anyway.
   OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
-  // Otherwise the connection to the service could become standard output, so
-  // that a printed secret went onto the network.
-  base::HoldClosedStandardStreams();
-  base::UseBinaryStandardStreams();
-  base::FailWritesToPipesWithoutReader();
-  std::vector<std::string> args = base::ProcessArguments(argc, argv);
+  std::vector<std::string> args = base::StartProgram(argc, argv);
   int status = run(args, std::cout, std::cerr, base::ProcessEnvironment());
   if (status != 0) {
     std::cout.flush();

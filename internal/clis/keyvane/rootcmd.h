@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "internal/base/platform.h"
-#include "internal/clis/keyvane/cli.h"
+#include "internal/clis/keyvane/values.h"
 #include "internal/shell/command.h"
 
 namespace keyvane {

@@ -2,6 +2,7 @@
 
 #include "internal/base/file.h"
 #include "internal/clis/keyvane/cli.h"
+#include "internal/clis/keyvane/secret_command.h"
 #include "pkg/secretsclient/json.h"
 
 namespace keyvane {

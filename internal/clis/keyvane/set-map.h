@@ -1,7 +1,8 @@
 // The set-map command: stores a map secret from --value and --value-file.
 #pragma once
 
-#include "internal/clis/keyvane/cli.h"
+#include "internal/clis/keyvane/values.h"
+#include "internal/shell/command.h"
 
 namespace keyvane {
 

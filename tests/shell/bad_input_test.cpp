@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "internal/shell/test_trees.h"
+#include "tests/shell/program_trees.h"
 
 namespace shell {
 namespace {
