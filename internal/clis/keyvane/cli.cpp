@@ -27,11 +27,18 @@ std::unique_ptr<secretsclient::Client> getClient(const Config& config) {
 }
 
 base::Result<void> writeResult(shell::RunContext& run, std::string_view text) {
+  return writeResultInPieces(run, [text](const WritePiece& write) { write(text); });
+}
+
+base::Result<void> writeResultInPieces(shell::RunContext& run,
+                                       const std::function<void(const WritePiece&)>& produce) {
   std::ostream& out = run.out;
   // The standard stream writes through the C library, whose failing write
   // leaves the reason behind.
   base::ClearWriteFailureReason();
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  produce([&out](std::string_view piece) {
+    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+  });
   out.put('\n');
   out.flush();
   if (out) return {};

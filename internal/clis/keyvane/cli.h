@@ -1,6 +1,7 @@
 // What every secret command shares: building the client and printing a result.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,5 +46,12 @@ std::unique_ptr<secretsclient::Client> getClient(const Config& config);
 /// write (a full disk, a closed descriptor) is an error value, so that a lost
 /// result never ends the run with success.
 base::Result<void> writeResult(shell::RunContext& run, std::string_view text);
+
+/// The same for a result that `produce` makes piece by piece, handing each
+/// piece to the function it is given, so that a big result is never whole in
+/// memory.
+using WritePiece = std::function<void(std::string_view)>;
+base::Result<void> writeResultInPieces(shell::RunContext& run,
+                                       const std::function<void(const WritePiece&)>& produce);
 
 }  // namespace keyvane
