@@ -1,8 +1,9 @@
 # The Windows release: the three programs, the README and the licence in one
 # folder, zipped as <package>-<version>-windows-x86_64.zip in the build folder.
 # Two builds of one commit give the same bytes: the members carry the release
-# time (cmake/release_time.cmake), stand in a fixed order, the folder first,
-# and hold no owner, extra times or time zone (zip -X, in UTC).
+# time (cmake/release_time.cmake) and fixed modes (those of a checkout and of
+# a link follow the umask), stand in a fixed order, the folder first, and hold
+# no owner, extra times or time zone (zip -X, in UTC).
 set(windows_release ${PROJECT_NAME}-${PROJECT_VERSION}-windows-x86_64)
 set(windows_stage ${CMAKE_BINARY_DIR}/zip-stage)
 set(windows_zip ${CMAKE_BINARY_DIR}/${windows_release}.zip)
@@ -15,6 +16,10 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:keyvane> $<TARGET_FILE:certloom>
     $<TARGET_FILE:keyvane-devserver> ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
     ${windows_stage}/${windows_release}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${windows_stage}/${windows_release}
+    chmod 0755 . certloom.exe keyvane-devserver.exe keyvane.exe
+  COMMAND ${CMAKE_COMMAND} -E chdir ${windows_stage}/${windows_release}
+    chmod 0644 LICENSE README.md
   COMMAND ${CMAKE_COMMAND} -E chdir ${windows_stage}
     touch -d "${RELEASE_TIME}" ${windows_release} ${windows_members}
   COMMAND ${CMAKE_COMMAND} -E chdir ${windows_stage}

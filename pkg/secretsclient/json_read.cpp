@@ -432,8 +432,11 @@ bool readMap(Reader& reader, StringMap& result) {
 bool readMapInPlace(Reader& reader, std::string_view json, MapText& result) {
   return readDocument(reader, '{', "an object of texts", result, [&] {
     result.emplace();
-    // Each member has a colon: room for all of them, and only what is used is written.
-    result->reserve(static_cast<std::size_t>(std::ranges::count(json, ':')));
+    // Room for every member ahead, so that the list is never copied as it
+    // grows: each member has a colon and takes at least 6 bytes ("":"",).
+    // Room that is not used is never written, and takes no memory.
+    auto colons = static_cast<std::size_t>(std::ranges::count(json, ':'));
+    result->reserve(std::min(colons, json.size() / 6 + 1));
     return readItems(reader, '}', " after object key:value pair", [&] {
       MapMemberText& member = result->emplace_back();
       return reader.readMemberName(member.name) &&
