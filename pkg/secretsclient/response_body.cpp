@@ -9,9 +9,6 @@ namespace {
 // A body announced as larger is still read whole; only the advance
 // reservation stops here, so that a false length costs no memory.
 constexpr std::uint64_t kReserveLimit = std::uint64_t{256} << 20;
-// A body of unknown size doubles its room up to here; past it the room
-// grows to kReserveLimit at once.
-constexpr std::size_t kDoublingLimit = std::size_t{1} << 20;
 
 bool isGzip(std::string_view contentEncoding) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -21,31 +18,23 @@ bool isGzip(std::string_view contentEncoding) {
 
 }  // namespace
 
+// The text gets its room at the start: the announced length, or, when the
+// size is not known (chunked, or to be inflated), the most that is reserved
+// for any body. Room that is reserved but not yet written takes no resident
+// memory, whereas growing by doubling holds the old text and its copy at
+// once: so a big body is held once, whether it came with a length or not.
 void ResponseBody::begin(std::string_view contentEncoding, std::optional<std::uint64_t> length) {
-  if (isGzip(contentEncoding)) {
-    gunzip_ = std::make_unique<Gunzip>();
-  } else if (length) {
-    sizeKnown_ = true;
-    reserve(static_cast<std::size_t>(std::min(*length, kReserveLimit)));
-  }
-}
-
-// Room that is reserved but not yet written takes no resident memory, while
-// each doubling holds the old text and its copy at once: so a big body of
-// unknown size is held once, as one with a length is.
-void ResponseBody::reserve(std::size_t capacity) {
+  bool gzip = isGzip(contentEncoding);
+  if (gzip) gunzip_ = std::make_unique<Gunzip>();
+  std::uint64_t room = length && !gzip ? std::min(*length, kReserveLimit) : kReserveLimit;
   try {
-    data_.reserve(capacity);
+    data_.reserve(static_cast<std::size_t>(room));
   } catch (const std::bad_alloc&) {
     // Where the system grants no such room ahead, the text grows as it comes.
   }
 }
 
 base::Result<void> ResponseBody::append(std::string_view bytes) {
-  if (!sizeKnown_ && data_.size() + bytes.size() > kDoublingLimit &&
-      data_.capacity() < kReserveLimit) {
-    reserve(kReserveLimit);
-  }
   if (gunzip_) return gunzip_->Feed(bytes, data_);
   data_.append(bytes);
   return {};

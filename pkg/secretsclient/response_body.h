@@ -29,10 +29,7 @@ class ResponseBody {
   std::string take() { return std::move(data_); }
 
  private:
-  void reserve(std::size_t capacity);
-
   std::string data_;
-  bool sizeKnown_ = false;  // the length was announced, and the text has room for it
   std::unique_ptr<Gunzip> gunzip_;
 };
 
