@@ -39,10 +39,11 @@ rm "$root/dpkg.log"
 #   crti.o, crtn.o) carry no IBT/SHSTK property, so no program linked here
 #   has one (ls, curl and openssl neither); forcing the mark would claim it for
 #   their _init and _fini, which have no landing pads. The check is left out.
-# - Fortify Source in certloom: none of its C library calls writes to a buffer
-#   whose size the compiler knows (its copies go to the heap buffers of
-#   strings, and its one read into a fixed buffer is proved safe), so there is
-#   no checked call to show, and the line says "no". Left out for certloom.
+# - Fortify Source in certloom: none of its own C library calls is left to
+#   check at run time (its copies go to the heap buffers of strings, whose
+#   size the compiler cannot know, and its one read into a fixed buffer is
+#   proved safe; the rest are the static libstdc++'s), so there is no checked
+#   call to show, and the line says "no". Left out for certloom.
 # - Stack clash protection: the tool knows only the probes of a variable-sized
 #   frame and says "unknown"; the probing loop of the fixed frames is looked
 #   for here instead.
