@@ -35,4 +35,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# cpack reads the members' time from SOURCE_DATE_EPOCH (cmake/release_time.cmake).
+set(cpack_release_time ${CMAKE_BINARY_DIR}/cpack_release_time.cmake)
+file(WRITE ${cpack_release_time} "set(ENV{SOURCE_DATE_EPOCH} ${RELEASE_EPOCH})\n")
+set(CPACK_PROJECT_CONFIG_FILE ${cpack_release_time})
 include(CPack)

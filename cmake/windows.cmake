@@ -19,3 +19,14 @@ add_compile_definitions(YAML_DECLARE_STATIC _WIN32_WINNT=0x0A00)
 # Asio's sockets.
 link_libraries(ws2_32 mswsock)
 add_link_options(-static $<$<CONFIG:Release>:-s>)
+
+# The Windows counterparts of the Linux hardening: stack canaries, and an
+# image that may be loaded anywhere in the 64-bit address space (ASLR with
+# high entropy) with data pages that never execute (DEP).
+add_compile_options($<$<CONFIG:Release>:-fstack-protector-strong>)
+add_link_options($<$<CONFIG:Release>:-fstack-protector-strong>
+  LINKER:--dynamicbase,--high-entropy-va,--nxcompat)
+# Two builds of one commit give the same programs: no link time in the
+# header, and source paths written from the source folder.
+add_link_options(LINKER:--no-insert-timestamp)
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.)

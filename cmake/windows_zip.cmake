@@ -1,8 +1,15 @@
 # The Windows release: the three programs, the README, the licence and VERSIONS
 # in one folder, zipped as <package>-<version>-windows-x86_64.zip in the build
-# folder.
+# folder. Two builds of one commit give the same bytes: the members carry the
+# release time (cmake/release_time.cmake) and fixed modes (those of a checkout
+# and of a link follow the umask), stand in a fixed order, the folder first,
+# and hold no owner, extra times or time zone (zip -X, in UTC).
 set(windows_release ${PROJECT_NAME}-${PROJECT_VERSION}-windows-x86_64)
 set(windows_stage ${CMAKE_BINARY_DIR}/zip-stage)
+set(windows_zip ${CMAKE_BINARY_DIR}/${windows_release}.zip)
+set(windows_release_files LICENSE README.md VERSIONS certloom.exe keyvane-devserver.exe
+  keyvane.exe)
+list(TRANSFORM windows_release_files PREPEND ${windows_release}/ OUTPUT_VARIABLE windows_members)
 
 # VERSIONS names the libraries that the programs carry, linked statically: the
 # versions that the libraries' own files give, and the Debian source packages
@@ -25,23 +32,35 @@ OpenSSL ${OPENSSL_VERSION}${debian_openssl}
 libyaml ${yaml_VERSION}${debian_libyaml}
 zlib ${ZLIB_VERSION_STRING}
 ")
+
 add_custom_command(
-  OUTPUT ${CMAKE_BINARY_DIR}/${windows_release}.zip
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${windows_stage}
+  OUTPUT ${windows_zip}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${windows_stage} ${windows_zip}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${windows_stage}/${windows_release}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:keyvane> $<TARGET_FILE:certloom>
     $<TARGET_FILE:keyvane-devserver> ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
     ${windows_versions} ${windows_stage}/${windows_release}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${windows_stage}/${windows_release}
+    chmod 0755 . certloom.exe keyvane-devserver.exe keyvane.exe
+  COMMAND ${CMAKE_COMMAND} -E chdir ${windows_stage}/${windows_release}
+    chmod 0644 LICENSE README.md VERSIONS
   COMMAND ${CMAKE_COMMAND} -E chdir ${windows_stage}
-    ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/${windows_release}.zip --format=zip ${windows_release}
+    touch -d "${RELEASE_TIME}" ${windows_release} ${windows_members}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${windows_stage}
+    ${CMAKE_COMMAND} -E env TZ=UTC zip -X -q ${windows_zip} ${windows_release}/ ${windows_members}
   DEPENDS keyvane certloom keyvane-devserver ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
     ${windows_versions}
   VERBATIM)
-add_custom_target(windows_zip ALL DEPENDS ${CMAKE_BINARY_DIR}/${windows_release}.zip)
+add_custom_target(windows_zip ALL DEPENDS ${windows_zip})
+
+# The programs' PE headers and their stack protector.
+add_test(NAME windows_pe_hardening
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/release/windows_pe_test.bash $<TARGET_FILE:keyvane>
+    $<TARGET_FILE:certloom> $<TARGET_FILE:keyvane-devserver>)
 
 # The zip unpacked into a fresh Wine prefix, as a user would, runs from there.
 if(WINDOWS_TEST_RUNNER)
   add_test(NAME windows_zip COMMAND bash ${CMAKE_SOURCE_DIR}/tests/release/windows_zip_test.bash
-    ${CMAKE_BINARY_DIR}/${windows_release}.zip)
+    ${windows_zip})
   set_tests_properties(windows_zip PROPERTIES TIMEOUT 300)
 endif()

@@ -1,6 +1,6 @@
 // The JSON array and map readers, and the round trip encode -> decode of
 // what they read when its texts are valid UTF-8 (the encoder replaces bytes
-// that are not).
+// that are not); get-map's in-place reading against the map reader.
 #include "pkg/secretsclient/json.h"
 
 #include "fuzz/check.h"
@@ -36,9 +36,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(sameAs(DecodeStringArray(EncodeStringArray(*array)), *array));
     FUZZ_CHECK(sameAs(DecodeStringArray(IndentStringArray(*array)), *array));
   }
-  if (auto map = DecodeStringMap(input); map && allValid(*map)) {
+  auto map = DecodeStringMap(input);
+  if (map && allValid(*map)) {
     FUZZ_CHECK(sameAs(DecodeStringMap(EncodeStringMap(*map)), *map));
     FUZZ_CHECK(sameAs(DecodeStringMap(IndentStringMap(*map)), *map));
+  }
+  // get-map's reading in place agrees with the map reader, messages included.
+  auto inPlace = ReadStringMapInPlace(input);
+  FUZZ_CHECK(inPlace.has_value() == map.has_value());
+  if (!map) {
+    FUZZ_CHECK(inPlace.error().message() == map.error().message());
+  } else {
+    std::string printed;
+    WriteIndentedStringMap(*inPlace, [&](std::string_view piece) { printed += piece; });
+    FUZZ_CHECK(printed == IndentStringMap(*map));
   }
   return 0;
 }

@@ -6,9 +6,9 @@
 #include <openssl/x509.h>
 
 #include "fuzz/check.h"
+#include "pkg/pki/ec_private_key.h"
 #include "pkg/pki/key.h"
 #include "pkg/pki/pem.h"
-#include "pkg/secretsclient/ec_private_key.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PKCS8_PRIV_KEY_INFO* info = d2i_PKCS8_PRIV_KEY_INFO(nullptr, &at, static_cast<long>(size));
   const bool decodes = info != nullptr;
   if (decodes) {
-    secretsclient::EvpPkeyPtr direct = secretsclient::ecKeyFromPkcs8(info);
+    pki::EvpPkeyPtr direct = pki::EcKeyFromPkcs8(info);
     EVP_PKEY* decoded = EVP_PKCS82PKEY(info);
     if (direct) {
       FUZZ_CHECK(decoded != nullptr);

@@ -1,6 +1,7 @@
 // Writing to an output stream with the failure as an error value.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <ostream>
 #include <string_view>
@@ -14,5 +15,9 @@ namespace base {
 /// whose message is the system's reason, so that lost output never counts as
 /// success; the stream is then usable again.
 Result<void> WriteAndFlush(std::ostream& out, std::initializer_list<std::string_view> pieces);
+
+/// The same for output that `produce` writes to the stream it is handed, so
+/// that a big output need never be whole in memory.
+Result<void> WriteAndFlush(std::ostream& out, const std::function<void(std::ostream&)>& produce);
 
 }  // namespace base

@@ -2,8 +2,10 @@
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
+#include <openssl/ec.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 #include <openssl/x509.h>
 
 #include <array>
@@ -13,6 +15,8 @@
 #include "internal/base/file.h"
 #include "pkg/pki/der.h"
 #include "pkg/pki/ec_curve.h"
+#include "pkg/pki/ec_private_key.h"
+#include "pkg/pki/openssl_der.h"
 #include "pkg/pki/openssl_error.h"
 #include "pkg/pki/pem.h"
 
@@ -78,22 +82,34 @@ Pkcs8Ptr ecPkcs8(const EVP_PKEY& key) {
 }
 
 base::Result<EvpPkeyPtr> decodePkcs8(std::string_view der) {
-  const auto* at = reinterpret_cast<const unsigned char*>(der.data());
-  const unsigned char* start = at;
-  Pkcs8Ptr info(d2i_PKCS8_PRIV_KEY_INFO(nullptr, &at, static_cast<long>(der.size())));
-  if (!info) return base::Fail(OpensslError("malformed PKCS #8 private key"));
-  if (at != start + der.size()) {
-    return base::Fail("malformed PKCS #8 private key: trailing data");
-  }
-  EvpPkeyPtr key(EVP_PKCS82PKEY(info.get()));
+  auto [info, trailing] = DecodeWhole<Pkcs8Ptr>(der, d2i_PKCS8_PRIV_KEY_INFO);
+  if (trailing) return base::Fail("malformed PKCS #8 private key: trailing data");
+  EvpPkeyPtr key = info ? KeyFromPkcs8(*info) : nullptr;
   if (!key) return base::Fail(OpensslError("malformed PKCS #8 private key"));
   return key;
 }
 
-// Whether the private scalar is in range and the public point is its own.
-bool holdsKeyPair(EVP_PKEY& key) {
-  EvpPkeyCtxPtr context(EVP_PKEY_CTX_new_from_pkey(nullptr, &key, nullptr));
-  bool holds = context && EVP_PKEY_pairwise_check(context.get()) == 1;
+// Whether the private scalar d is in [1, n) and the public point Q is d·G.
+// That makes Q a point of order n on the curve: the library's own pair check
+// proves that once more, with a multiplication of Q that costs more than
+// the rest of reading the key.
+bool holdsKeyPair(const EVP_PKEY& key) {
+  BIGNUM* scalar = nullptr;
+  if (EVP_PKEY_get_bn_param(&key, OSSL_PKEY_PARAM_PRIV_KEY, &scalar) != 1) return false;
+  BignumPtr secret(scalar);
+  std::array<unsigned char, 1 + 2 * 66> encoded{};
+  std::size_t encodedSize = 0;
+  EcGroupPtr group(EC_GROUP_new_by_curve_name(CurveOf(key)));
+  EcPointPtr point(group ? EC_POINT_new(group.get()) : nullptr);
+  EcPointPtr product(group ? EC_POINT_new(group.get()) : nullptr);
+  bool holds =
+      point && product &&
+      EVP_PKEY_get_octet_string_param(&key, OSSL_PKEY_PARAM_PUB_KEY, encoded.data(), encoded.size(),
+                                      &encodedSize) == 1 &&
+      EC_POINT_oct2point(group.get(), point.get(), encoded.data(), encodedSize, nullptr) == 1 &&
+      !BN_is_zero(secret.get()) && BN_cmp(secret.get(), EC_GROUP_get0_order(group.get())) < 0 &&
+      EC_POINT_mul(group.get(), product.get(), secret.get(), nullptr, nullptr, nullptr) == 1 &&
+      EC_POINT_cmp(group.get(), product.get(), point.get(), nullptr) == 0;
   ERR_clear_error();
   return holds;
 }
@@ -104,6 +120,10 @@ int CurveOf(const EVP_PKEY& key) {
   std::array<char, 64> name{};
   if (EVP_PKEY_get_group_name(&key, name.data(), name.size(), nullptr) != 1) return NID_undef;
   return OBJ_txt2nid(name.data());
+}
+
+void UseSha256RandomSource() {
+  if (RAND_set_DRBG_type(nullptr, "HASH-DRBG", nullptr, nullptr, "SHA256") != 1) ERR_clear_error();
 }
 
 EvpPkeyPtr NewKey() {
@@ -117,15 +137,13 @@ EvpPkeyPtr NewKey() {
 std::string MarshalKeyToPEM(const EVP_PKEY& key) {
   Pkcs8Ptr info(EVP_PKEY_get_base_id(&key) == EVP_PKEY_EC ? ecPkcs8(key)
                                                           : Pkcs8Ptr(EVP_PKEY2PKCS8(&key)));
-  unsigned char* der = nullptr;
-  int length = info ? i2d_PKCS8_PRIV_KEY_INFO(info.get(), &der) : -1;
-  if (length <= 0) {
+  std::string der = info ? EncodeToString(*info, i2d_PKCS8_PRIV_KEY_INFO) : std::string();
+  if (der.empty()) {
     throw base::Stop(
         base::Error::Wrap("Encoding key: %w", OpensslError("PKCS #8 encoding failed")));
   }
-  std::string pem = EncodePem(
-      kLabel, std::string_view(reinterpret_cast<char*>(der), static_cast<std::size_t>(length)));
-  OPENSSL_clear_free(der, static_cast<std::size_t>(length));
+  std::string pem = EncodePem(kLabel, der);
+  OPENSSL_cleanse(der.data(), der.size());
   return pem;
 }
 

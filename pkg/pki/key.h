@@ -9,6 +9,13 @@
 
 namespace pki {
 
+/// Makes the secure random source a Hash DRBG over SHA-256 (NIST SP 800-90A),
+/// seeded from the operating system as the library's default generator is.
+/// That default runs AES-256 in counter mode, and fetching the cipher costs a
+/// fifth of a leaf's run; SHA-256 the signatures need anyway. Has effect only
+/// before the first random bytes are drawn.
+void UseSha256RandomSource();
+
 /// A new P-256 key pair from the secure random source. Throws base::Stop
 /// "Generating key: %w" when generation fails.
 EvpPkeyPtr NewKey();

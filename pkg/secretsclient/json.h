@@ -3,8 +3,11 @@
 // become U+FFFD; strict reading.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "internal/base/error.h"
 #include "pkg/secretsclient/values.h"
@@ -29,5 +32,33 @@ base::Result<StringMap> DecodeStringMap(std::string_view json);
 /// empty text); an object merges into the map; a null document makes it absent.
 base::Result<void> DecodeStringArrayInto(std::string_view json, StringList& target);
 base::Result<void> DecodeStringMapInto(std::string_view json, StringMap& target);
+
+/// A JSON string where it stands in the text that it was read from.
+struct JsonText {
+  std::string_view quoted;  // with its quotes; empty for null, which reads as the empty text
+  bool verbatim = true;     // no escape, valid UTF-8: the bytes between the quotes are the text
+};
+
+/// The text of `text`: a view of it where it stands when it is verbatim, else
+/// decoded into `scratch`.
+std::string_view DecodedText(const JsonText& text, std::string& scratch);
+
+/// A map value read in place, its members as views into the JSON text.
+struct MapMemberText {
+  JsonText name;
+  JsonText value;
+};
+using MapText = std::optional<std::vector<MapMemberText>>;
+
+/// Reads a map as DecodeStringMap does, with its rules and messages, but
+/// leaves the names and values in `json`, which must outlive the result: a
+/// big map is then held once. The members come in ascending byte order of
+/// their names; of a repeated name the later member is kept.
+base::Result<MapText> ReadStringMapInPlace(std::string_view json);
+
+/// The text of IndentStringMap for such a map, handed to `write` in pieces as
+/// it is made.
+void WriteIndentedStringMap(const MapText& value,
+                            const std::function<void(std::string_view)>& write);
 
 }  // namespace secretsclient

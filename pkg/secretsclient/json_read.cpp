@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -123,11 +124,13 @@ class Reader {
         return true;
       }
       if (c == '\\') {
+        changed_ = true;
         if (!readEscape(out)) return false;
       } else if (c < 0x20) {
         return unexpected(" in string literal");
       } else {
         auto [rune, length] = base::DecodeRune(text_.substr(pos_));
+        if (rune < 0) changed_ = true;
         if (out) {
           if (rune < 0) {
             base::AppendRune(*out, 0xFFFD);
@@ -140,11 +143,28 @@ class Reader {
     }
   }
 
+  /// Checks a string at the opening quote and leaves it in the text.
+  bool readJsonText(JsonText& text) {
+    std::size_t start = pos_;
+    changed_ = false;
+    if (!readString(nullptr)) return false;
+    text = {text_.substr(start, pos_ - start), !changed_};
+    return true;
+  }
+
   /// After an opening brace or a comma inside an object: a member name and its colon.
   bool readMemberName(std::string* name) {
+    return readMemberNameWith([&] { return readString(name); });
+  }
+  bool readMemberName(JsonText& name) {
+    return readMemberNameWith([&] { return readJsonText(name); });
+  }
+
+  template <class ReadName>
+  bool readMemberNameWith(ReadName readName) {
     skipSpace();
     if (!peekIs('"')) return unexpected(" looking for beginning of object key string");
-    if (!readString(name)) return false;
+    if (!readName()) return false;
     skipSpace();
     if (!peekIs(':')) return unexpected(" after object key");
     advance();
@@ -304,6 +324,7 @@ class Reader {
 
   std::string_view text_;
   std::size_t pos_ = 0;
+  bool changed_ = false;  // the last string read held an escape or a byte that is not UTF-8
   std::optional<std::string> syntaxError_;
   std::optional<std::string> typeError_;
 };
@@ -314,19 +335,25 @@ base::Result<void> finish(const Reader& reader) {
   return {};
 }
 
-// A text where one is wanted: a string, null (`ifNull`) or a value of another
-// kind (an error).
-bool readText(Reader& reader, std::string& value, std::string_view ifNull) {
+// A text where one is wanted: a string (read by `readString`), null
+// (`onNull` runs) or a value of another kind (an error).
+template <class ReadString, class OnNull>
+bool readTextWith(Reader& reader, ReadString readString, OnNull onNull) {
   reader.skipSpace();
   if (reader.atEnd()) return reader.unexpected();
-  value.clear();
   char c = reader.peek();
-  if (c == '"') return reader.readString(&value);
+  if (c == '"') return readString();
   if (c == 'n') {
-    value = ifNull;
+    onNull();
     return reader.readLiteral("null");
   }
   return reader.skipUnwanted("a text");
+}
+
+bool readText(Reader& reader, std::string& value, std::string_view ifNull) {
+  value.clear();
+  return readTextWith(
+      reader, [&] { return reader.readString(&value); }, [&] { value = ifNull; });
 }
 
 // The items of an array or object after its opening bracket, each read by
@@ -400,7 +427,63 @@ bool readMap(Reader& reader, StringMap& result) {
   });
 }
 
+// The same rules as readMap, the members left in the text; null values as
+// the empty JsonText.
+bool readMapInPlace(Reader& reader, std::string_view json, MapText& result) {
+  return readDocument(reader, '{', "an object of texts", result, [&] {
+    result.emplace();
+    // Room for every member ahead, so that the list is never copied as it
+    // grows: each member has a colon and takes at least 6 bytes ("":"",).
+    // Room that is not used is never written, and takes no memory.
+    auto colons = static_cast<std::size_t>(std::ranges::count(json, ':'));
+    result->reserve(std::min(colons, json.size() / 6 + 1));
+    return readItems(reader, '}', " after object key:value pair", [&] {
+      MapMemberText& member = result->emplace_back();
+      return reader.readMemberName(member.name) &&
+             readTextWith(
+                 reader, [&] { return reader.readJsonText(member.value); }, [] {});
+    });
+  });
+}
+
+// Ascending byte order of the decoded names; of a repeated name only the
+// member that came last stays.
+void sortAndDropRepeats(std::vector<MapMemberText>& members) {
+  std::string left, right;
+  auto sameName = [&](const MapMemberText& a, const MapMemberText& b) {
+    return DecodedText(a.name, left) == DecodedText(b.name, right);
+  };
+  // Views into one text: their addresses give the order in which the members came.
+  std::ranges::sort(members, [&](const MapMemberText& a, const MapMemberText& b) {
+    auto order = DecodedText(a.name, left).compare(DecodedText(b.name, right));
+    return order != 0 ? order < 0 : a.name.quoted.data() < b.name.quoted.data();
+  });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (i + 1 < members.size() && sameName(members[i], members[i + 1])) continue;
+    members[kept++] = members[i];
+  }
+  members.resize(kept);
+}
+
 }  // namespace
+
+std::string_view DecodedText(const JsonText& text, std::string& scratch) {
+  if (text.quoted.size() < 2) return {};
+  if (text.verbatim) return text.quoted.substr(1, text.quoted.size() - 2);
+  scratch.clear();
+  Reader(text.quoted).readString(&scratch);
+  return scratch;
+}
+
+base::Result<MapText> ReadStringMapInPlace(std::string_view json) {
+  Reader reader(json);
+  MapText result;
+  readMapInPlace(reader, json, result);
+  RETURN_IF_ERROR(finish(reader));
+  if (result) sortAndDropRepeats(*result);
+  return result;
+}
 
 base::Result<void> DecodeStringArrayInto(std::string_view json, StringList& target) {
   Reader reader(json);

@@ -191,6 +191,47 @@ TEST(JsonRead, WritingThenReadingGivesTheValidTextBack) {
   EXPECT_EQ(DecodeStringMap(EncodeStringMap(members)).value(), members);
 }
 
+// The in-place map reader and its printer give what the map reader and
+// IndentStringMap give, messages included.
+void expectInPlaceAgrees(const std::string& json) {
+  auto decoded = DecodeStringMap(json);
+  auto inPlace = ReadStringMapInPlace(json);
+  ASSERT_EQ(inPlace.has_value(), decoded.has_value()) << json;
+  if (!decoded) {
+    EXPECT_EQ(inPlace.error().message(), decoded.error().message()) << json;
+    return;
+  }
+  std::string printed;
+  int pieces = 0;
+  WriteIndentedStringMap(*inPlace, [&](std::string_view piece) {
+    printed += piece;
+    ++pieces;
+  });
+  EXPECT_EQ(printed, IndentStringMap(*decoded)) << json;
+  EXPECT_GE(pieces, 1);
+}
+
+TEST(JsonRead, MapReadInPlaceAgreesWithTheMapReader) {
+  const char* cases[] = {
+      "null",
+      " {} ",
+      R"({"b":"1","a":null,"\u0062":"2"})",
+      R"({"k":"<&>","K":"\ud83d\ude00","k":"x"})",
+      "{\"\\ud800\":\"lone\",\"\xff\":\"byte\",\"\xc3\xa9\":\"\\n\"}",
+      R"({"a":"1","b":2})",
+      R"({"a":"1",})",
+      R"({"a":"1"} x)",
+      R"(["a"])",
+      "",
+  };
+  for (const char* json : cases) expectInPlaceAgrees(json);
+
+  std::string big = "{";
+  for (int i = 20000; i > 0; --i) big += "\"key " + std::to_string(i % 15000) + "\":\"v\",";
+  big.back() = '}';
+  expectInPlaceAgrees(big);
+}
+
 // Random bytes, and random splices of JSON tokens, must never crash the
 // reader (run under the sanitizers), and whatever it accepts it must write
 // back in a form that reads the same.
@@ -215,6 +256,7 @@ TEST(JsonRead, SurvivesRandomInput) {
     if (auto map = DecodeStringMap(input)) {
       EXPECT_EQ(DecodeStringMap(EncodeStringMap(*map)).value(), *map);
     }
+    expectInPlaceAgrees(input);
   }
 }
 

@@ -65,42 +65,76 @@ void appendString(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-// Shared by the compact and the indented forms: `open`, the items joined by
-// `separator`, then `close`; `separator` and `close` carry the indentation.
-template <class Range, class AppendItem>
-std::string writeContainer(const Range& items, char open, char close, bool indent,
-                           AppendItem appendItem) {
-  std::string out(1, open);
-  if (items.empty()) {
-    out.push_back(close);
-    return out;
+// The JSON text as it is made: gathered in one string, or, with `write`,
+// handed out in pieces whenever that string has filled.
+class Output {
+ public:
+  explicit Output(const std::function<void(std::string_view)>* write = nullptr) : write_(write) {}
+
+  std::string& text() { return text_; }
+
+  void itemDone() {
+    if (write_ != nullptr && text_.size() >= kPiece) flush();
   }
+
+  std::string finish() {
+    if (write_ != nullptr) flush();
+    return std::move(text_);
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 64 * 1024;
+
+  void flush() {
+    (*write_)(text_);
+    text_.clear();
+  }
+
+  const std::function<void(std::string_view)>* write_;
+  std::string text_;
+};
+
+// Shared by the compact and the indented forms: `open`, the items joined by
+// commas (each on its own line when indented), then `close`.
+template <class Range, class AppendItem>
+void writeContainer(Output& output, const Range& items, char open, char close, bool indent,
+                    AppendItem appendItem) {
+  std::string& out = output.text();
+  out.push_back(open);
   bool first = true;
   for (const auto& item : items) {
     if (!first) out.push_back(',');
     if (indent) out += "\n  ";
     appendItem(out, item);
+    output.itemDone();
     first = false;
   }
-  if (indent) out.push_back('\n');
+  if (indent && !first) out.push_back('\n');
   out.push_back(close);
-  return out;
+}
+
+void appendMember(std::string& out, std::string_view name, std::string_view value, bool indent) {
+  appendString(out, name);
+  out += indent ? ": " : ":";
+  appendString(out, value);
 }
 
 std::string writeArray(const StringList& value, bool indent) {
   if (!value) return "null";
-  return writeContainer(*value, '[', ']', indent,
-                        [](std::string& out, const std::string& s) { appendString(out, s); });
+  Output output;
+  writeContainer(output, *value, '[', ']', indent,
+                 [](std::string& out, const std::string& s) { appendString(out, s); });
+  return output.finish();
 }
 
 std::string writeMap(const StringMap& value, bool indent) {
   if (!value) return "null";
+  Output output;
   // std::map orders its keys by std::string's comparison, which is byte-wise.
-  return writeContainer(*value, '{', '}', indent, [indent](std::string& out, const auto& member) {
-    appendString(out, member.first);
-    out += indent ? ": " : ":";
-    appendString(out, member.second);
+  writeContainer(output, *value, '{', '}', indent, [indent](std::string& out, const auto& member) {
+    appendMember(out, member.first, member.second, indent);
   });
+  return output.finish();
 }
 
 }  // namespace
@@ -109,5 +143,19 @@ std::string EncodeStringArray(const StringList& value) { return writeArray(value
 std::string EncodeStringMap(const StringMap& value) { return writeMap(value, false); }
 std::string IndentStringArray(const StringList& value) { return writeArray(value, true); }
 std::string IndentStringMap(const StringMap& value) { return writeMap(value, true); }
+
+void WriteIndentedStringMap(const MapText& value,
+                            const std::function<void(std::string_view)>& write) {
+  Output output(&write);
+  if (!value) {
+    output.text() = "null";
+  } else {
+    std::string name, text;
+    writeContainer(output, *value, '{', '}', true, [&](std::string& out, const auto& member) {
+      appendMember(out, DecodedText(member.name, name), DecodedText(member.value, text), true);
+    });
+  }
+  output.finish();
+}
 
 }  // namespace secretsclient

@@ -5,31 +5,30 @@
 #include "internal/base/file.h"
 #include "internal/base/quote.h"
 #include "pkg/pki/ec_curve.h"
+#include "pkg/pki/ec_private_key.h"
+#include "pkg/pki/openssl_der.h"
 #include "pkg/pki/pem.h"
-#include "pkg/secretsclient/ec_private_key.h"
 
 namespace secretsclient {
 namespace {
 
-// A DER value that must fill its whole input.
+// A public key that spells out its curve names none: the certificate is
+// taken as one that does not parse. A public key that does not parse at all
+// is reported when the pair is checked.
 X509Ptr parseCertificate(std::string_view der) {
-  auto* data = reinterpret_cast<const unsigned char*>(der.data());
-  const unsigned char* end = data + der.size();
-  X509Ptr cert(d2i_X509(nullptr, &data, static_cast<long>(der.size())));
-  // A public key that spells out its curve names none: the certificate is
-  // taken as one that does not parse.
-  // A public key that does not parse at all is reported when the pair is checked.
+  X509Ptr cert = pki::DecodeWhole<X509Ptr>(der, d2i_X509).value;
   const EVP_PKEY* key = cert ? X509_get0_pubkey(cert.get()) : nullptr;
-  if (cert && (data != end || (key != nullptr && pki::HasExplicitCurve(*key)))) cert.reset();
+  if (key != nullptr && pki::HasExplicitCurve(*key)) cert.reset();
   return cert;
 }
 
 EvpPkeyPtr parseTypedKey(int type, std::string_view der) {
-  auto* data = reinterpret_cast<const unsigned char*>(der.data());
-  const unsigned char* end = data + der.size();
-  EvpPkeyPtr key(d2i_PrivateKey(type, nullptr, &data, static_cast<long>(der.size())));
+  auto decode = [type](std::nullptr_t, const unsigned char** at, long length) {
+    return d2i_PrivateKey(type, nullptr, at, length);
+  };
+  EvpPkeyPtr key = pki::DecodeWhole<EvpPkeyPtr>(der, decode).value;
   // The decoder also takes PKCS #8 of any algorithm; only the plain form counts here.
-  if (key && (data != end || EVP_PKEY_get_base_id(key.get()) != type)) key.reset();
+  if (key && EVP_PKEY_get_base_id(key.get()) != type) key.reset();
   return key;
 }
 
@@ -41,10 +40,8 @@ bool isNotEcOrOnNamedNistCurve(const EVP_PKEY* key) {
 enum class Pkcs8Outcome { notPkcs8, unknownType, key };
 
 Pkcs8Outcome parsePkcs8(std::string_view der, EvpPkeyPtr& key) {
-  auto* data = reinterpret_cast<const unsigned char*>(der.data());
-  const unsigned char* end = data + der.size();
-  Pkcs8Ptr info(d2i_PKCS8_PRIV_KEY_INFO(nullptr, &data, static_cast<long>(der.size())));
-  if (!info || data != end) return Pkcs8Outcome::notPkcs8;
+  Pkcs8Ptr info = pki::DecodeWhole<Pkcs8Ptr>(der, d2i_PKCS8_PRIV_KEY_INFO).value;
+  if (!info) return Pkcs8Outcome::notPkcs8;
   const ASN1_OBJECT* algorithm = nullptr;
   if (PKCS8_pkey_get0(&algorithm, nullptr, nullptr, nullptr, info.get()) != 1) {
     return Pkcs8Outcome::notPkcs8;
@@ -53,10 +50,7 @@ Pkcs8Outcome parsePkcs8(std::string_view der, EvpPkeyPtr& key) {
   if (nid != NID_rsaEncryption && nid != NID_X9_62_id_ecPublicKey && nid != NID_ED25519) {
     return Pkcs8Outcome::unknownType;
   }
-  // The general decoder costs more than the rest of the loading; the usual
-  // EC form is read directly.
-  key = ecKeyFromPkcs8(info.get());
-  if (!key) key.reset(EVP_PKCS82PKEY(info.get()));
+  key = pki::KeyFromPkcs8(*info);
   if (!key || !isNotEcOrOnNamedNistCurve(key.get())) {
     key.reset();
     return Pkcs8Outcome::notPkcs8;

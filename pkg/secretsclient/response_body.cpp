@@ -1,6 +1,7 @@
 #include "pkg/secretsclient/response_body.h"
 
 #include <algorithm>
+#include <new>
 
 namespace secretsclient {
 namespace {
@@ -17,11 +18,19 @@ bool isGzip(std::string_view contentEncoding) {
 
 }  // namespace
 
+// The text gets its room at the start: the announced length, or, when the
+// size is not known (chunked, or to be inflated), the most that is reserved
+// for any body. Room that is reserved but not yet written takes no resident
+// memory, whereas growing by doubling holds the old text and its copy at
+// once: so a big body is held once, whether it came with a length or not.
 void ResponseBody::begin(std::string_view contentEncoding, std::optional<std::uint64_t> length) {
-  if (isGzip(contentEncoding)) {
-    gunzip_ = std::make_unique<Gunzip>();
-  } else if (length) {
-    data_.reserve(static_cast<std::size_t>(std::min(*length, kReserveLimit)));
+  bool gzip = isGzip(contentEncoding);
+  if (gzip) gunzip_ = std::make_unique<Gunzip>();
+  std::uint64_t room = length && !gzip ? std::min(*length, kReserveLimit) : kReserveLimit;
+  try {
+    data_.reserve(static_cast<std::size_t>(room));
+  } catch (const std::bad_alloc&) {
+    // Where the system grants no such room ahead, the text grows as it comes.
   }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package as a user's machine gets it: lintian finds no error in
-# it, dpkg installs it into a throw-away root, the programs run from there (on
-# this machine's libraries), and dpkg removes it again, leaving nothing behind.
+# it, dpkg installs it into a throw-away root, its programs are hardened, they
+# run from there (on this machine's libraries), and dpkg removes it again,
+# leaving nothing behind.
 #
 #   debian_package_test.bash PACKAGE.deb
 set -euo pipefail
@@ -31,6 +32,30 @@ touch "$root/var/lib/dpkg/status"
 "${as_root[@]}" dpkg --root="$root" --force-depends --install "$deb" >"$root/dpkg.log" 2>&1 ||
   { cat "$root/dpkg.log"; fail "dpkg --install"; }
 rm "$root/dpkg.log"
+
+# Every program is hardened as Debian hardens its own; hardening-check must
+# find no protection missing. Three of its lines need a closer look here:
+# - Control flow integrity: glibc's start-up objects on Debian 12 (Scrt1.o,
+#   crti.o, crtn.o) carry no IBT/SHSTK property, so no program linked here
+#   has one (ls, curl and openssl neither); forcing the mark would claim it for
+#   their _init and _fini, which have no landing pads. The check is left out.
+# - Fortify Source in certloom: none of its own C library calls is left to
+#   check at run time (its copies go to the heap buffers of strings, whose
+#   size the compiler cannot know, and its one read into a fixed buffer is
+#   proved safe; the rest are the static libstdc++'s), so there is no checked
+#   call to show, and the line says "no". Left out for certloom.
+# - Stack clash protection: the tool knows only the probes of a variable-sized
+#   frame and says "unknown"; the probing loop of the fixed frames is looked
+#   for here instead.
+for program in "$root"/usr/bin/*; do
+  name=$(basename "$program")
+  skip=(--nocfprotection)
+  if [ "$name" = certloom ]; then skip+=(--nofortify); fi
+  report=$(hardening-check "${skip[@]}" "$program") || fail "hardening-check: $report"
+  probes=$(objdump -d --no-show-raw-insn -M intel "$program" | grep -c 'or *QWORD PTR \[rsp\],0x0' ||
+    true)
+  [ "$probes" -gt 0 ] || fail "$name has no stack clash probes"
+done
 
 help=$("$root/usr/bin/certloom" --help) && [[ $help == *"Usage:"* ]] || fail "certloom --help"
 help=$("$root/usr/bin/keyvane-devserver" --help) && [[ $help == "usage: keyvane-devserver"* ]] ||

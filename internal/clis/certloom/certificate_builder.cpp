@@ -16,6 +16,7 @@
 #include "pkg/pki/der.h"
 #include "pkg/pki/ec_curve.h"
 #include "pkg/pki/key.h"
+#include "pkg/pki/openssl_der.h"
 #include "pkg/pki/openssl_error.h"
 #include "pkg/pki/openssl_handles.h"
 
@@ -56,15 +57,6 @@ base::Result<pki::X509NamePtr> commonNameOnly(const std::string& commonName) {
   return name;
 }
 
-std::string nameDer(const X509_NAME* name) {
-  unsigned char* der = nullptr;
-  int length = i2d_X509_NAME(name, &der);
-  if (length <= 0) return {};
-  std::string out(reinterpret_cast<char*>(der), static_cast<std::size_t>(length));
-  OPENSSL_free(der);
-  return out;
-}
-
 std::string oidDer(int nid) {
   const ASN1_OBJECT* object = OBJ_nid2obj(nid);
   return der::Element(der::kOid, der::Bytes(OBJ_get0_data(object), OBJ_length(object)));
@@ -103,14 +95,6 @@ base::Result<std::string> subjectKeyId(X509* certificate) {
   return std::string(reinterpret_cast<char*>(digest.data()), 20);
 }
 
-std::optional<std::string> parentKeyId(X509* parent) {
-  pki::Asn1OctetStringPtr id(static_cast<ASN1_OCTET_STRING*>(
-      X509_get_ext_d2i(parent, NID_subject_key_identifier, nullptr, nullptr)));
-  if (!id || ASN1_STRING_length(id.get()) == 0) return std::nullopt;
-  return std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(id.get())),
-                     static_cast<std::size_t>(ASN1_STRING_length(id.get())));
-}
-
 base::Result<std::string> subjectAltName(const CertificateProfile& profile) {
   std::string names;
   for (const auto& dns : profile.dnsNames) {
@@ -131,8 +115,8 @@ base::Result<std::string> subjectAltName(const CertificateProfile& profile) {
 
 // The extensions of the profile in the order in which they are written.
 base::Result<std::vector<Extension>> extensions(const CertificateProfile& profile,
-                                                X509* certificate, X509* parent, bool emptySubject,
-                                                bool subjectIsIssuer) {
+                                                X509* certificate, const pki::Certificate* parent,
+                                                bool emptySubject, bool subjectIsIssuer) {
   std::vector<Extension> list;
   list.push_back({NID_key_usage, true, keyUsage(profile.role)});
   if (profile.role != Role::CA) {
@@ -144,9 +128,9 @@ base::Result<std::vector<Extension>> extensions(const CertificateProfile& profil
     auto id = subjectKeyId(certificate);
     RETURN_IF_ERROR(id);
     list.push_back({NID_subject_key_identifier, false, der::Element(der::kOctetString, *id)});
-  } else if (auto id = parentKeyId(parent); id && !subjectIsIssuer) {
+  } else if (parent != nullptr && parent->subjectKeyId && !subjectIsIssuer) {
     list.push_back({NID_authority_key_identifier, false,
-                    der::Element(der::kSequence, der::Element(kKeyId, *id))});
+                    der::Element(der::kSequence, der::Element(kKeyId, *parent->subjectKeyId))});
   }
   if (profile.role == Role::Server) {
     auto names = subjectAltName(profile);
@@ -228,9 +212,10 @@ base::Result<void> setFields(X509* certificate, const CertificateProfile& profil
 
 }  // namespace
 
-base::Result<std::string> buildCertificate(const CertificateProfile& profile, X509* parent,
-                                           EVP_PKEY& publicKey, EVP_PKEY& signingKey) {
-  if (parent != nullptr && EVP_PKEY_eq(X509_get0_pubkey(parent), &signingKey) != 1) {
+base::Result<std::string> buildCertificate(const CertificateProfile& profile,
+                                           const pki::Certificate* parent, EVP_PKEY& publicKey,
+                                           EVP_PKEY& signingKey) {
+  if (parent != nullptr && !pki::HasPublicKeyOf(*parent, signingKey)) {
     return base::Fail("the CA private key does not match the public key of the CA certificate");
   }
   const EVP_MD* digest = digestFor(signingKey);
@@ -238,13 +223,19 @@ base::Result<std::string> buildCertificate(const CertificateProfile& profile, X5
 
   auto subject = commonNameOnly(profile.commonName);
   RETURN_IF_ERROR(subject);
-  X509_NAME* issuer = parent != nullptr ? X509_get_subject_name(parent) : subject->get();
+  pki::X509NamePtr parentSubject;
+  if (parent != nullptr) {
+    parentSubject = pki::DecodeWhole<pki::X509NamePtr>(parent->subject, d2i_X509_NAME).value;
+    if (!parentSubject) return base::Fail(pki::OpensslError("reading the CA subject"));
+  }
+  X509_NAME* issuer = parent != nullptr ? parentSubject.get() : subject->get();
 
   pki::X509Ptr certificate(X509_new());
   if (!certificate) return base::Fail(pki::OpensslError("building the certificate"));
   RETURN_IF_ERROR(setFields(certificate.get(), profile, subject->get(), issuer, publicKey));
   bool emptySubject = X509_NAME_entry_count(subject->get()) == 0;
-  bool subjectIsIssuer = nameDer(subject->get()) == nameDer(issuer);
+  bool subjectIsIssuer =
+      parent != nullptr && pki::EncodeToString(*subject->get(), i2d_X509_NAME) == parent->subject;
   auto list = extensions(profile, certificate.get(), parent, emptySubject, subjectIsIssuer);
   RETURN_IF_ERROR(list);
   for (const auto& extension : *list) {
@@ -254,12 +245,9 @@ base::Result<std::string> buildCertificate(const CertificateProfile& profile, X5
   if (X509_sign(certificate.get(), &signingKey, digest) <= 0) {
     return base::Fail(pki::OpensslError("signing the certificate"));
   }
-  unsigned char* der = nullptr;
-  int length = i2d_X509(certificate.get(), &der);
-  if (length <= 0) return base::Fail(pki::OpensslError("encoding the certificate"));
-  std::string out(reinterpret_cast<char*>(der), static_cast<std::size_t>(length));
-  OPENSSL_free(der);
-  return out;
+  std::string der = pki::EncodeToString(*certificate, i2d_X509);
+  if (der.empty()) return base::Fail(pki::OpensslError("encoding the certificate"));
+  return der;
 }
 
 }  // namespace certloom

@@ -10,6 +10,7 @@
 
 #include "internal/base/error.h"
 #include "internal/clis/certloom/ip_address.h"
+#include "pkg/pki/cert.h"
 
 namespace certloom {
 
@@ -29,7 +30,8 @@ struct CertificateProfile {
 /// with `signingKey`. `parent` is the issuing certificate of a leaf (its
 /// subject becomes the issuer, its subject key identifier the authority key
 /// identifier, and its public key must match `signingKey`); a CA has none.
-base::Result<std::string> buildCertificate(const CertificateProfile& profile, X509* parent,
-                                           EVP_PKEY& publicKey, EVP_PKEY& signingKey);
+base::Result<std::string> buildCertificate(const CertificateProfile& profile,
+                                           const pki::Certificate* parent, EVP_PKEY& publicKey,
+                                           EVP_PKEY& signingKey);
 
 }  // namespace certloom

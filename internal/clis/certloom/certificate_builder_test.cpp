@@ -9,7 +9,6 @@
 
 #include "internal/clis/certloom/generate.h"
 #include "internal/clis/certloom/rootcmd.h"
-#include "pkg/pki/cert.h"
 #include "pkg/pki/key.h"
 #include "pkg/pki/pem.h"
 #include "tests/support/process.h"
@@ -74,10 +73,12 @@ TEST(CertificateBuilderTest, CaActionUsesTheLocalCalendarAndTheInjectedClock) {
          dir.path().string()},
         out, err, [](std::string_view) { return std::nullopt; }, [&] { return c.now; });
     ASSERT_EQ(status, 0) << err.str();
-    auto cert = pki::ParseCertFromFile((dir.path() / (c.name + ".crt")).string());
+    auto block = pki::FirstPemBlock(testsupport::ReadFile(dir.path() / (c.name + ".crt")));
+    ASSERT_TRUE(block);
+    auto cert = parse(block->bytes);
     ASSERT_TRUE(cert);
-    EXPECT_EQ(timeText(X509_get0_notBefore(cert->get())), c.notBefore);
-    EXPECT_EQ(timeText(X509_get0_notAfter(cert->get())), c.notAfter);
+    EXPECT_EQ(timeText(X509_get0_notBefore(cert.get())), c.notBefore);
+    EXPECT_EQ(timeText(X509_get0_notAfter(cert.get())), c.notAfter);
   }
   testsupport::UseTimeZone(std::nullopt);
 }

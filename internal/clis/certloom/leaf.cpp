@@ -37,7 +37,7 @@ base::Result<void> generateLeaf(const GenerateOptions& options, Role role,
   Validity validity = readValidity(options.clock, 1);
   profile.notBefore = validity.notBefore;
   profile.notAfter = validity.notAfter;
-  auto der = buildCertificate(profile, caCertificate->get(), *key, **caKey);
+  auto der = buildCertificate(profile, &*caCertificate, *key, **caKey);
   RETURN_IF_ERROR(der);
   return writeArtifacts(options, *der, *key);
 }

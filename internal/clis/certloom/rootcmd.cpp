@@ -15,6 +15,7 @@
 #include "internal/clis/certloom/generate_server_cert.h"
 #include "internal/shell/built_ins.h"
 #include "internal/shell/execute.h"
+#include "pkg/pki/key.h"
 
 namespace certloom {
 namespace {
@@ -67,6 +68,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 void Execute(int argc, char** argv) {
   // OpenSSL's exit handler only frees its tables, which the exiting process drops anyway.
   OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+  pki::UseSha256RandomSource();
   std::set_terminate(reportStopAndExit);
   std::vector<std::string> args = base::StartProgram(argc, argv);
   int status = run(args, std::cout, std::cerr, base::ProcessEnvironment());

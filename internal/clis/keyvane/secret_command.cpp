@@ -22,7 +22,17 @@ shell::ShellCommand& addSecretCommand(shell::ShellCommand& root, Values& values,
 }
 
 base::Result<void> writeResult(shell::RunContext& run, std::string_view text) {
-  auto written = base::WriteAndFlush(run.out, {text, "\n"});
+  return writeResultInPieces(run, [text](const WritePiece& write) { write(text); });
+}
+
+base::Result<void> writeResultInPieces(shell::RunContext& run,
+                                       const std::function<void(const WritePiece&)>& produce) {
+  auto written = base::WriteAndFlush(run.out, [&produce](std::ostream& out) {
+    produce([&out](std::string_view piece) {
+      out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    });
+    out.put('\n');
+  });
   if (!written) return base::Fail(base::Error::Wrap("writing result: %w", written.error()));
   return {};
 }

@@ -2,6 +2,7 @@
 // result.
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -28,5 +29,12 @@ shell::ShellCommand& addSecretCommand(shell::ShellCommand& root, Values& values,
 /// write is an error value, "writing result: " and the reason, so that a lost
 /// result never ends the run with success.
 base::Result<void> writeResult(shell::RunContext& run, std::string_view text);
+
+/// The same for a result that `produce` makes piece by piece, handing each
+/// piece to the function it is given, so that a big result is never whole in
+/// memory.
+using WritePiece = std::function<void(std::string_view)>;
+base::Result<void> writeResultInPieces(shell::RunContext& run,
+                                       const std::function<void(const WritePiece&)>& produce);
 
 }  // namespace keyvane

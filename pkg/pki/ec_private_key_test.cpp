@@ -1,4 +1,4 @@
-#include "pkg/secretsclient/ec_private_key.h"
+#include "pkg/pki/ec_private_key.h"
 
 #include <gtest/gtest.h>
 #include <openssl/bn.h>
@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace secretsclient {
+namespace pki {
 namespace {
 
 EvpPkeyPtr ecKey(const char* curve) {
@@ -52,7 +52,7 @@ TEST(EcKeyFromPkcs8, GivesTheEncodedKeyOnEachCurve) {
     auto key = ecKey(curve);
     Pkcs8Ptr info(EVP_PKEY2PKCS8(key.get()));
     ASSERT_TRUE(info);
-    auto got = ecKeyFromPkcs8(info.get());
+    auto got = EcKeyFromPkcs8(info.get());
     expectSameKey(got.get(), key.get());
   }
 }
@@ -61,11 +61,11 @@ TEST(EcKeyFromPkcs8, InnerCurveMustMatchTheAlgorithm) {
   auto key = ecKey("P-256");
   auto same = wrapSec1(key.get(), NID_X9_62_prime256v1);
   ASSERT_TRUE(same);
-  auto got = ecKeyFromPkcs8(same.get());
+  auto got = EcKeyFromPkcs8(same.get());
   expectSameKey(got.get(), key.get());
   auto other = wrapSec1(key.get(), NID_secp384r1);
   ASSERT_TRUE(other);
-  EXPECT_EQ(ecKeyFromPkcs8(other.get()), nullptr);
+  EXPECT_EQ(EcKeyFromPkcs8(other.get()), nullptr);
 }
 
 TEST(EcKeyFromPkcs8, LeavesOtherFormsToTheGeneralDecoder) {
@@ -73,18 +73,18 @@ TEST(EcKeyFromPkcs8, LeavesOtherFormsToTheGeneralDecoder) {
   ASSERT_EQ(EVP_PKEY_set_int_param(withoutPoint.get(), OSSL_PKEY_PARAM_EC_INCLUDE_PUBLIC, 0), 1);
   Pkcs8Ptr noPoint(EVP_PKEY2PKCS8(withoutPoint.get()));
   ASSERT_TRUE(noPoint);
-  EXPECT_EQ(ecKeyFromPkcs8(noPoint.get()), nullptr);
+  EXPECT_EQ(EcKeyFromPkcs8(noPoint.get()), nullptr);
 
   auto ed25519 = EvpPkeyPtr(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"));
   Pkcs8Ptr edwards(EVP_PKEY2PKCS8(ed25519.get()));
   ASSERT_TRUE(edwards);
-  EXPECT_EQ(ecKeyFromPkcs8(edwards.get()), nullptr);
+  EXPECT_EQ(EcKeyFromPkcs8(edwards.get()), nullptr);
 
   auto secp256k1 = ecKey("secp256k1");
   Pkcs8Ptr koblitz(EVP_PKEY2PKCS8(secp256k1.get()));
   ASSERT_TRUE(koblitz);
-  EXPECT_EQ(ecKeyFromPkcs8(koblitz.get()), nullptr);
+  EXPECT_EQ(EcKeyFromPkcs8(koblitz.get()), nullptr);
 }
 
 }  // namespace
-}  // namespace secretsclient
+}  // namespace pki

@@ -1,7 +1,8 @@
-#include "pkg/secretsclient/ec_private_key.h"
+#include "pkg/pki/ec_private_key.h"
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/param_build.h>
@@ -13,10 +14,9 @@
 #include "pkg/pki/der.h"
 #include "pkg/pki/ec_curve.h"
 
-namespace secretsclient {
+namespace pki {
 namespace {
 
-namespace der = pki::der;
 using der::Bytes;
 
 constexpr der::Tag kParameters = der::ContextConstructed(0);
@@ -77,7 +77,7 @@ EvpPkeyPtr fromParts(int curve, const EcPrivateKey& parts) {
 
 }  // namespace
 
-EvpPkeyPtr ecKeyFromPkcs8(const PKCS8_PRIV_KEY_INFO* info) {
+EvpPkeyPtr EcKeyFromPkcs8(const PKCS8_PRIV_KEY_INFO* info) {
   const ASN1_OBJECT* algorithm = nullptr;
   const unsigned char* data = nullptr;
   int length = 0;
@@ -92,10 +92,19 @@ EvpPkeyPtr ecKeyFromPkcs8(const PKCS8_PRIV_KEY_INFO* info) {
   if (parameterType != V_ASN1_OBJECT) return nullptr;
   const auto* curveObject = static_cast<const ASN1_OBJECT*>(parameter);
   int curve = OBJ_obj2nid(curveObject);
-  const pki::NistCurve* nist = pki::FindNistCurve(curve);
+  const NistCurve* nist = FindNistCurve(curve);
   auto parts = readEcPrivateKey(Bytes(data, static_cast<std::size_t>(length)), curveObject);
   if (nist == nullptr || !parts || parts->scalar.size() != nist->scalarSize) return nullptr;
   return fromParts(curve, *parts);
 }
 
-}  // namespace secretsclient
+EvpPkeyPtr KeyFromPkcs8(const PKCS8_PRIV_KEY_INFO& info) {
+  // Whatever the direct reading queued stays out of the general decoder's reasons.
+  ERR_set_mark();
+  EvpPkeyPtr key = EcKeyFromPkcs8(&info);
+  ERR_pop_to_mark();
+  if (key) return key;
+  return EvpPkeyPtr(EVP_PKCS82PKEY(&info));
+}
+
+}  // namespace pki
