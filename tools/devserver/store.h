@@ -12,7 +12,7 @@ namespace devserver {
 
 using Value = std::shared_ptr<const std::string>;
 
-/// Keys are canonical base64url texts (see key_name.h).
+/// A key is any string of bytes, the empty one too.
 class SecretStore {
  public:
   virtual ~SecretStore() = default;
@@ -34,8 +34,10 @@ class MemoryStore : public SecretStore {
 };
 
 /// Opens the folder `path`, creating it with mode 0700 when missing. A folder
-/// that exists already must not be open to group or others: it would expose
-/// the secrets written into it.
+/// that exists already must be the user's own and not open to group or
+/// others: it would expose the secrets written into it. One that holds files
+/// named as earlier versions named them is refused (see key_name.h). Left-over
+/// temporary files of writes that did not finish are removed.
 base::Result<std::unique_ptr<SecretStore>> OpenFolderStore(const std::string& path);
 
 }  // namespace devserver
