@@ -5,8 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace devserver {
@@ -24,7 +25,7 @@ class BodyBudget {
 };
 
 /// One request body. Its memory counts against a budget from CountAgainst
-/// until Take, or until it goes away.
+/// until it goes away.
 class BodyBuffer {
  public:
   enum class Growth { Done, OverBudget, OutOfMemory };
@@ -41,20 +42,25 @@ class BodyBuffer {
   void SetAnnouncedLength(std::uint64_t length) { announced_ = length; }
   /// Adds bytes that arrived. On OverBudget or OutOfMemory nothing is added.
   Growth Append(std::string_view bytes);
-  /// The bytes; the budget gets back what they held.
-  std::string Take();
 
-  std::size_t size() const { return bytes_.size(); }
+  std::string_view bytes() const { return {data_.get(), size_}; }
   /// The memory counted against the budget.
-  std::size_t held() const { return held_; }
+  std::size_t held() const { return capacity_; }
 
  private:
+  struct Free {
+    void operator()(char* data) const { std::free(data); }
+  };
+
   void release();
 
-  std::string bytes_;
+  // Grown with realloc, which moves the pages of a large block instead of
+  // copying them.
+  std::unique_ptr<char, Free> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
   BodyBudget* budget_ = nullptr;
   std::optional<std::uint64_t> announced_;
-  std::size_t held_ = 0;
 };
 
 }  // namespace devserver

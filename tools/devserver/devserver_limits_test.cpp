@@ -68,11 +68,11 @@ TEST_F(DevServerLimitsTest, SurvivesBodiesAnnouncedPastItsMemory) {
 TEST_F(DevServerLimitsTest, AnswersABodyItHasNoMemoryForWith500) {
   if (!kAddressSpaceCanBeLimited) GTEST_SKIP() << "built with AddressSanitizer";
   auto settings = options();
-  settings.addressSpaceLimit = 320ull << 20;
+  settings.addressSpaceLimit = 200ull << 20;
   DevServer server(settings);
   TlsConnection connection(*pki_, server.port(), "client");
   ASSERT_TRUE(connection.send(
-      "PUT /?key=YQ HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(200 << 20) +
+      "PUT /?key=YQ HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(250 << 20) +
       "\r\n\r\n" + std::string(160 << 20, 'v')));
   EXPECT_EQ(connection.readToEnd().substr(0, 12), "HTTP/1.1 500");
   expectServing(server);

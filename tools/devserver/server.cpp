@@ -373,7 +373,7 @@ class Session : public std::enable_shared_from_this<Session> {
         case http::verb::get:
           return get(*key_);
         case http::verb::put:
-          return put(*key_, request.body().Take());
+          return put(*key_, request.body().bytes());
         case http::verb::delete_:
           return remove(*key_);
         default:
@@ -392,8 +392,8 @@ class Session : public std::enable_shared_from_this<Session> {
     return {http::status::ok, {}};
   }
 
-  Outcome put(const std::string& key, std::string body) {
-    auto stored = shared_.store.Put(key, std::move(body));
+  Outcome put(const std::string& key, std::string_view body) {
+    auto stored = shared_.store.Put(key, body);
     return stored ? Outcome{http::status::ok, {}} : failure(stored.error());
   }
 

@@ -24,7 +24,7 @@ std::string temporaryName() {
          base::HexEncode(std::string_view(reinterpret_cast<char*>(bytes), sizeof bytes));
 }
 
-base::Result<> writeFile(const std::string& path, const std::string& value) {
+base::Result<> writeFile(const std::string& path, std::string_view value) {
   auto file = base::OutputFile::CreateNew(path, 0600);
   RETURN_IF_ERROR(file);
   if (auto written = file->Write(value); !written) return written;
@@ -47,7 +47,7 @@ class FolderStore : public SecretStore {
 
   // The value goes into a fresh temporary file that is renamed over the old
   // one only when complete, so a reader never sees a partial secret.
-  base::Result<> Put(const std::string& key, std::string value) override {
+  base::Result<> Put(const std::string& key, std::string_view value) override {
     std::string temporary = folder_ + "/" + temporaryName();
     auto written = writeFile(temporary, value);
     if (written) written = base::RenameFile(temporary, pathOf(key));
@@ -114,8 +114,8 @@ base::Result<Value> MemoryStore::Get(const std::string& key) {
   return found == values_.end() ? Value() : found->second;
 }
 
-base::Result<> MemoryStore::Put(const std::string& key, std::string value) {
-  values_[key] = std::make_shared<const std::string>(std::move(value));
+base::Result<> MemoryStore::Put(const std::string& key, std::string_view value) {
+  values_[key] = std::make_shared<const std::string>(value);
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "internal/base/error.h"
 
@@ -18,7 +19,7 @@ class SecretStore {
   virtual ~SecretStore() = default;
   /// Gives the stored value, or nullptr when the key holds none.
   virtual base::Result<Value> Get(const std::string& key) = 0;
-  virtual base::Result<> Put(const std::string& key, std::string value) = 0;
+  virtual base::Result<> Put(const std::string& key, std::string_view value) = 0;
   /// Deleting a key that holds nothing succeeds.
   virtual base::Result<> Delete(const std::string& key) = 0;
 };
@@ -26,7 +27,7 @@ class SecretStore {
 class MemoryStore : public SecretStore {
  public:
   base::Result<Value> Get(const std::string& key) override;
-  base::Result<> Put(const std::string& key, std::string value) override;
+  base::Result<> Put(const std::string& key, std::string_view value) override;
   base::Result<> Delete(const std::string& key) override;
 
  private:
