@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "internal/base/error.h"
 
@@ -72,12 +73,17 @@ Result<void> RenameFile(const std::string& from, const std::string& to);
 /// Removes the file at `path`; a missing file is no failure ("remove PATH: reason").
 Result<void> RemoveFile(const std::string& path);
 
-enum class FolderState { Created, Private, NotAFolder, OpenToOthers };
+/// The names in the folder at `path`, "." and ".." left out, in no set order
+/// ("list PATH: reason").
+Result<std::vector<std::string>> FolderEntries(const std::string& path);
+
+enum class FolderState { Created, Private, NotAFolder, OpenToOthers, OwnedByOther };
 
 /// Makes a folder at `path` that only its owner may use, or tells what stands
-/// there already: a folder of the owner's alone, something that is no folder,
-/// or a folder open to other users (POSIX mode bits; on Windows, which has
-/// no such bits, an existing folder counts as private).
+/// there already: a folder of the caller's alone, something that is no folder,
+/// a folder open to other users or one that another user owns (POSIX owner
+/// and mode bits; on Windows, which has no such bits, an existing folder
+/// counts as private).
 Result<FolderState> PreparePrivateFolder(const std::string& path);
 
 }  // namespace base

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,6 +100,22 @@ Result<void> RemoveFile(const std::string& path) {
   return {};
 }
 
+Result<std::vector<std::string>> FolderEntries(const std::string& path) {
+  if (holdsNul(path)) return Fail(systemError("list", path, EINVAL));
+  DIR* folder = ::opendir(path.c_str());
+  if (folder == nullptr) return Fail(systemError("list", path, errno));
+  std::vector<std::string> names;
+  errno = 0;
+  while (const dirent* entry = ::readdir(folder)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  int error = errno;
+  ::closedir(folder);
+  if (error != 0) return Fail(systemError("list", path, error));
+  return names;
+}
+
 Result<FolderState> PreparePrivateFolder(const std::string& path) {
   if (holdsNul(path)) return Fail(systemError("mkdir", path, EINVAL));
   if (::mkdir(path.c_str(), 0700) == 0) {
@@ -110,6 +127,7 @@ Result<FolderState> PreparePrivateFolder(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return Fail(systemError("stat", path, errno));
   if (!S_ISDIR(status.st_mode)) return FolderState::NotAFolder;
+  if (status.st_uid != ::geteuid()) return FolderState::OwnedByOther;
   return (status.st_mode & 077) != 0 ? FolderState::OpenToOthers : FolderState::Private;
 }
 

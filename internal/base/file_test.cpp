@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/process.h"
 #include "tests/support/system_messages.h"
@@ -108,6 +110,18 @@ TEST_F(Files, PrivateFolderIsMadeOnceAndRecognised) {
   EXPECT_EQ(PreparePrivateFolder(folder).value(), FolderState::Private);
   testsupport::WriteFile(at(u8"plain"), "");
   EXPECT_EQ(PreparePrivateFolder(utf8(at(u8"plain"))).value(), FolderState::NotAFolder);
+}
+
+TEST_F(Files, FolderEntriesNameEachEntryOnce) {
+  testsupport::WriteFile(at(), "");
+  testsupport::WriteFile(at(u8".hidden"), "");
+  fs::create_directory(at(u8"sub"));
+  auto names = FolderEntries(utf8(dir_.path()));
+  ASSERT_TRUE(names) << names.error().message();
+  std::sort(names->begin(), names->end());
+  EXPECT_EQ(*names, (std::vector<std::string>{".hidden", utf8(at().filename()), "sub"}));
+  const std::string missing = utf8(at(u8"missing"));
+  EXPECT_TRUE(FolderEntries(missing).error().message().starts_with("list " + missing + ": "));
 }
 
 }  // namespace

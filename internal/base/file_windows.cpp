@@ -110,6 +110,22 @@ Result<void> RemoveFile(const std::string& path) {
   return {};
 }
 
+Result<std::vector<std::string>> FolderEntries(const std::string& path) {
+  if (holdsNul(path)) return Fail(systemError("list", path, ERROR_INVALID_NAME));
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(Widen(path + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return Fail(systemError("list", path, GetLastError()));
+  std::vector<std::string> names;
+  do {
+    std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(Narrow(name));
+  } while (FindNextFileW(search, &found));
+  DWORD error = GetLastError();
+  FindClose(search);
+  if (error != ERROR_NO_MORE_FILES) return Fail(systemError("list", path, error));
+  return names;
+}
+
 Result<FolderState> PreparePrivateFolder(const std::string& path) {
   if (holdsNul(path)) return Fail(systemError("mkdir", path, ERROR_INVALID_NAME));
   std::wstring wide = Widen(path);

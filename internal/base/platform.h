@@ -54,6 +54,11 @@ void HoldClosedStandardStreams();
 /// pipe without reader failing. Returns the process's arguments.
 std::vector<std::string> StartProgram(int argc, char** argv);
 
+/// How many files and sockets the process may hold open at once (POSIX
+/// systems: the soft RLIMIT_NOFILE); nullopt where the system sets no such
+/// limit on a process, as on Windows, or where it is unlimited.
+std::optional<std::size_t> OpenDescriptorLimit();
+
 /// Writes `text` to standard error directly, without the C++ streams: for a
 /// process that is about to end abnormally.
 void WriteStandardError(std::string_view text);

@@ -1,5 +1,6 @@
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,6 +37,14 @@ void HoldClosedStandardStreams() {
       ::close(held);
     }
   }
+}
+
+std::optional<std::size_t> OpenDescriptorLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(limit.rlim_cur);
 }
 
 void ClearWriteFailureReason() { errno = 0; }

@@ -54,6 +54,9 @@ void HoldClosedStandardStreams() {}
 
 void FailWritesToPipesWithoutReader() {}
 
+// Sockets and files are handles, with no small limit per process.
+std::optional<std::size_t> OpenDescriptorLimit() { return std::nullopt; }
+
 // The C runtime keeps the Windows error of a failed write in _doserrno and
 // maps it to a coarser errno.
 void ClearWriteFailureReason() {

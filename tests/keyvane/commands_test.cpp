@@ -24,41 +24,45 @@ struct Step {
 };
 
 TEST_F(Commands, SessionAgainstTheService) {
-  // A key whose standard base64 has "+" and "/". A Windows command line carries
-  // only valid UTF-8, so there it is U+FFFF.
+  // A key whose standard base64 has "+" and "/", and which the server's log
+  // shows escaped. A Windows command line carries only valid UTF-8, so there
+  // it is U+FFFF.
 #ifdef _WIN32
-  const std::string odd = "\xef\xbf\xbf", oddWire = "77-_";
+  const std::string odd = "\xef\xbf\xbf", oddLogged = "\"\\uffff\"";
 #else
-  const std::string odd = "\xfb\xff\xbf", oddWire = "-_-_";
+  const std::string odd = "\xfb\xff\xbf", oddLogged = "\"\\xfb\\xff\\xbf\"";
 #endif
   const std::vector<Step> steps = {
-      {{{"set", "k", "v"}, "", "", 0}, "PUT aw 200", "k", "v"},
-      {{{"get", "k"}, "v\n", "", 0}, "GET aw 200", {}, {}},
-      {{{"set", "k", "a<b>&c\"\n"}, "", "", 0}, "PUT aw 200", "k", "a<b>&c\"\n"},
-      {{{"get", "k"}, "a<b>&c\"\n\n", "", 0}, "GET aw 200", {}, {}},
-      {{{"set", "", ""}, "", "", 0}, "PUT  200", "", ""},
-      {{{"get", ""}, "\n", "", 0}, "GET  200", {}, {}},
-      {{{"set", odd, "x"}, "", "", 0}, "PUT " + oddWire + " 200", odd, "x"},
+      {{{"set", "k", "v"}, "", "", 0}, "PUT \"k\" 200", "k", "v"},
+      {{{"get", "k"}, "v\n", "", 0}, "GET \"k\" 200", {}, {}},
+      {{{"set", "k", "a<b>&c\"\n"}, "", "", 0}, "PUT \"k\" 200", "k", "a<b>&c\"\n"},
+      {{{"get", "k"}, "a<b>&c\"\n\n", "", 0}, "GET \"k\" 200", {}, {}},
+      {{{"set", "", ""}, "", "", 0}, "PUT \"\" 200", "", ""},
+      {{{"get", ""}, "\n", "", 0}, "GET \"\" 200", {}, {}},
+      {{{"set", odd, "x"}, "", "", 0}, "PUT " + oddLogged + " 200", odd, "x"},
       {{{"get", "--", "-odd"}, "", errorReport("get", "request did not succeed"), 1},
-       "GET LW9kZA 404",
+       "GET \"-odd\" 404",
        {},
        {}},
-      {{{"del", "k"}, "", "", 0}, "DELETE aw 200", "k", std::nullopt},
-      {{{"get", "k"}, "", errorReport("get", "request did not succeed"), 1}, "GET aw 404", {}, {}},
+      {{{"del", "k"}, "", "", 0}, "DELETE \"k\" 200", "k", std::nullopt},
+      {{{"get", "k"}, "", errorReport("get", "request did not succeed"), 1},
+       "GET \"k\" 404",
+       {},
+       {}},
       {{{"set-array", "arr", "-v", "a", "--value", "<b>"}, "", "", 0},
-       "PUT YXJy 200",
+       "PUT \"arr\" 200",
        "arr",
        R"(["a","\u003cb\u003e"])"},
       {{{"get-array", "arr"}, "[\n  \"a\",\n  \"\\u003cb\\u003e\"\n]\n", "", 0},
-       "GET YXJy 200",
+       "GET \"arr\" 200",
        {},
        {}},
       {{{"set-map", "m", "-v", "b=2", "-v", "a=&"}, "", "", 0},
-       "PUT bQ 200",
+       "PUT \"m\" 200",
        "m",
        R"({"a":"\u0026","b":"2"})"},
       {{{"get-map", "m"}, "{\n  \"a\": \"\\u0026\",\n  \"b\": \"2\"\n}\n", "", 0},
-       "GET bQ 200",
+       "GET \"m\" 200",
        {},
        {}},
       // Rejected by the shell: no client, no request.
@@ -143,9 +147,10 @@ TEST_F(Commands, LostOutputIsAnError) {
     EXPECT_EQ(result.status, 1) << command;
   }
   // Each read still reached the service, and nothing else did.
-  EXPECT_EQ(server().log(),
-            "PUT cw 200\nPUT YQ 200\nPUT bQ 200\n"
-            "GET cw 200\nGET cw 200\nGET YQ 200\nGET YQ 200\nGET bQ 200\nGET bQ 200\n");
+  EXPECT_EQ(
+      server().log(),
+      "PUT \"s\" 200\nPUT \"a\" 200\nPUT \"m\" 200\n"
+      "GET \"s\" 200\nGET \"s\" 200\nGET \"a\" 200\nGET \"a\" 200\nGET \"m\" 200\nGET \"m\" 200\n");
 }
 
 // A reader that has gone makes the write fail as any lost output does, and

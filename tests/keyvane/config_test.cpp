@@ -167,7 +167,7 @@ TEST_F(Configuration, RelativePathsFromTheWorkingDirectory) {
   fs::create_directory(work() / "certs");
   fs::copy_file(pki() / "ca.crt", work() / "certs" / "ca.pem");
   expectTranscript({{"del", "k"}, "", "", 0});
-  EXPECT_EQ(server().log(), "DELETE aw 200\n");
+  EXPECT_EQ(server().log(), "DELETE \"k\" 200\n");
 }
 
 // A NUL in a path names no file: the file before it is not used.

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "internal/base/ascii.h"
 #include "internal/base/base64.h"
 
 namespace keyvanetest {
@@ -78,8 +79,9 @@ void KeyvaneTest::startServerWith(const fs::path& certFile, const fs::path& keyF
   writeConfig("api-base: " + server_->baseUrl() + "\n" + extra);
 }
 
+// The dev server names a secret's file by the hexadecimal of the key's bytes.
 std::optional<std::string> KeyvaneTest::stored(const std::string& wireKey) const {
-  fs::path file = dataDir() / (wireKey.empty() ? "=empty" : wireKey);
+  fs::path file = dataDir() / (base::HexEncode(base::Base64UrlDecode(wireKey).value()) + ".secret");
   if (!fs::exists(file)) return std::nullopt;
   return testsupport::ReadFile(file);
 }

@@ -29,7 +29,7 @@ DevServer::DevServer(const DevServerOptions& options) {
     args.push_back(options.dataDir->string());
   }
   args.insert(args.begin(), options.binary.string());
-  start(args);
+  start(std::move(args), options);
 
   std::string output = readStartupOutput(kStartTimeout);
   if (holdsReadyLine(output)) {

@@ -18,6 +18,10 @@ struct DevServerOptions {
   std::filesystem::path certFile;
   std::filesystem::path keyFile;
   std::optional<std::filesystem::path> dataDir;  // nullopt: secrets in memory
+  // POSIX only: limits the server runs under (RLIMIT_NOFILE and RLIMIT_AS,
+  // set by prlimit), none when unset.
+  std::optional<unsigned> openFileLimit = std::nullopt;
+  std::optional<std::uint64_t> addressSpaceLimit = std::nullopt;  // bytes
 };
 
 /// Starts the server on 127.0.0.1 with a free port and waits for its
@@ -37,7 +41,8 @@ class DevServer {
   /// What the server printed before its "listening on" line: a config.yaml.
   const std::string& configHint() const { return configHint_; }
   /// Everything the server wrote on standard error so far: one
-  /// "METHOD key STATUS" line per request.
+  /// METHOD "KEY" STATUS line per request, one "refused ..." line per
+  /// refused TLS handshake.
   std::string log() const;
   /// Stops the server and waits; gives the exit status (128 + signal when
   /// killed). Later calls give the same status.
@@ -45,9 +50,9 @@ class DevServer {
 
  private:
   // Per system: starts the server with standard output on a pipe and
-  // standard error into log(); reads its output until holdsReadyLine; stops
-  // it and gives its status; lets go of the pipes.
-  void start(const std::vector<std::string>& args);
+  // standard error into log(), under the options' limits; reads its output
+  // until holdsReadyLine; stops it and gives its status; lets go of the pipes.
+  void start(std::vector<std::string> args, const DevServerOptions& options);
   std::string readStartupOutput(std::chrono::milliseconds timeout);
   static bool holdsReadyLine(const std::string& output);
   int stopProcess();

@@ -15,7 +15,17 @@ extern char** environ;
 
 namespace testsupport {
 
-void DevServer::start(const std::vector<std::string>& args) {
+void DevServer::start(std::vector<std::string> args, const DevServerOptions& options) {
+  std::vector<std::string> limits;
+  if (options.openFileLimit) limits.push_back("--nofile=" + std::to_string(*options.openFileLimit));
+  if (options.addressSpaceLimit) {
+    limits.push_back("--as=" + std::to_string(*options.addressSpaceLimit));
+  }
+  if (!limits.empty()) {
+    limits.insert(limits.begin(), "/usr/bin/prlimit");
+    limits.push_back("--");
+    args.insert(args.begin(), limits.begin(), limits.end());
+  }
   std::vector<std::string> argvStore = args;
   std::vector<char*> argv;
   for (auto& a : argvStore) argv.push_back(a.data());

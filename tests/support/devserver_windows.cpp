@@ -18,7 +18,7 @@ constexpr DWORD kStopTimeoutMs = 20000;
 
 // Standard input is a pipe that this process holds open: the server ends when
 // it is closed, as a process without a console gets no Ctrl-Break.
-void DevServer::start(const std::vector<std::string>& args) {
+void DevServer::start(std::vector<std::string> args, const DevServerOptions&) {
   Pipe in = MakePipe(), out = MakePipe();
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, FALSE};
   Handle log(CreateFileW((logDir_.path() / "stderr").wstring().c_str(), GENERIC_WRITE,

@@ -1,146 +1,29 @@
 // The dev server run as a subprocess, spoken to over real mutual TLS on
-// loopback with PKI made by certloom.
+// loopback: the protocol, the store folder, the log and the command line.
 #include <gtest/gtest.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
 #ifndef _WIN32
-#include <csignal>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "pkg/pki/openssl_handles.h"
 #include "tests/support/devserver.h"
 #include "tests/support/process.h"
 #include "tools/devserver/config_hint.h"
+#include "tools/devserver/devserver_fixture.h"
 #include "tools/devserver/options.h"
 
+namespace devservertest {
 namespace {
 
-namespace fs = std::filesystem;
 using testsupport::DevServer;
-
 using testsupport::RunResult;
-using testsupport::TempDir;
-
-const fs::path kServer = DEVSERVER_BIN;
-const fs::path kCertloom = CERTLOOM_BIN;
-
-// A CA with a server and a client certificate, plus a client certificate
-// from a second CA that the server does not trust.
-class Pki {
- public:
-  Pki() {
-    certloom({"generate", "ca", "--name", "ca", "--common-name", "ca"});
-    certloom({"generate", "server-cert", "--name", "server", "--common-name", "server",
-              "--dns-names", "localhost", "--ips", "127.0.0.1", "--ca", file("ca.crt").string(),
-              "--ca-key", file("ca.key").string()});
-    certloom({"generate", "client-cert", "--name", "client", "--common-name", "client", "--ca",
-              file("ca.crt").string(), "--ca-key", file("ca.key").string()});
-    certloom({"generate", "ca", "--name", "other-ca", "--common-name", "other-ca"});
-    certloom({"generate", "client-cert", "--name", "stranger", "--common-name", "stranger", "--ca",
-              file("other-ca.crt").string(), "--ca-key", file("other-ca.key").string()});
-  }
-  fs::path file(const std::string& name) const { return dir_.path() / name; }
-
- private:
-  void certloom(std::vector<std::string> args) {
-    args.insert(args.end(), {"--output-dir", dir_.path().string()});
-    RunResult result = testsupport::Run(kCertloom, args);
-    ASSERT_EQ(result.status, 0) << result.err;
-  }
-  TempDir dir_;
-};
-
-// One TLS connection to 127.0.0.1:port whose server must show a certificate
-// for that address from ca.crt; the client shows the pair `client`.crt/.key,
-// none when `client` is empty. Sends `bytes` and gives what came back until
-// the server closed the connection, nothing when the handshake failed. With
-// `untilServerCloses` false the client closes as soon as it has sent all.
-std::string tlsExchange(const Pki& pki, int port, const std::string& client,
-                        const std::string& bytes, bool untilServerCloses) {
-#ifndef _WIN32
-  std::signal(SIGPIPE, SIG_IGN);  // a server that hangs up fails the write instead
-#endif
-  pki::SslCtxPtr context(SSL_CTX_new(TLS_client_method()));
-  SSL_CTX* ctx = context.get();
-  SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
-  EXPECT_EQ(SSL_CTX_load_verify_file(ctx, pki.file("ca.crt").string().c_str()), 1);
-  if (!client.empty()) {
-    EXPECT_EQ(SSL_CTX_use_certificate_file(ctx, pki.file(client + ".crt").string().c_str(),
-                                           SSL_FILETYPE_PEM),
-              1);
-    EXPECT_EQ(SSL_CTX_use_PrivateKey_file(ctx, pki.file(client + ".key").string().c_str(),
-                                          SSL_FILETYPE_PEM),
-              1);
-  }
-  pki::SslPtr connection(SSL_new(ctx));
-  SSL* ssl = connection.get();
-  X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), "127.0.0.1");
-  BIO* socket = BIO_new_connect(("127.0.0.1:" + std::to_string(port)).c_str());
-  SSL_set_bio(ssl, socket, socket);
-  if (SSL_connect(ssl) != 1) return "";
-  std::size_t written = 0;
-  if (!bytes.empty() && SSL_write_ex(ssl, bytes.data(), bytes.size(), &written) != 1) return "";
-  if (!untilServerCloses) {
-    SSL_shutdown(ssl);
-    return "";
-  }
-  std::string answer;
-  char buffer[16384];
-  std::size_t n = 0;
-  while (SSL_read_ex(ssl, buffer, sizeof buffer, &n) == 1) answer.append(buffer, n);
-  return answer;
-}
-
-struct Reply {
-  std::string code;  // the HTTP status, "000" when there was no answer
-  std::string body;
-};
-
-class DevServerTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() { pki_ = std::make_unique<Pki>(); }
-  static void TearDownTestSuite() { pki_.reset(); }
-
-  std::unique_ptr<DevServer> start(std::optional<fs::path> dataDir = std::nullopt) {
-    return std::make_unique<DevServer>(
-        testsupport::DevServerOptions{kServer, pki_->file("ca.crt"), pki_->file("server.crt"),
-                                      pki_->file("server.key"), dataDir});
-  }
-
-  // One request on a connection of its own; `client` names the certificate
-  // pair, empty for none.
-  Reply request(const DevServer& server, const std::string& method, const std::string& query,
-                const std::optional<std::string>& body = std::nullopt,
-                const std::string& client = "client") {
-    std::string message = method + " /" + query + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-    if (body) message += "Content-Length: " + std::to_string(body->size()) + "\r\n";
-    message += "Connection: close\r\n\r\n" + body.value_or("");
-    std::string answer = tlsExchange(*pki_, server.port(), client, message, true);
-    const std::string statusLine = "HTTP/1.1 ";
-    auto headersEnd = answer.find("\r\n\r\n");
-    if (!answer.starts_with(statusLine) || headersEnd == std::string::npos) return {"000", ""};
-    return {answer.substr(statusLine.size(), 3), answer.substr(headersEnd + 4)};
-  }
-
-  // Sends raw bytes over one mutual-TLS connection and gives what came back.
-  // With `untilServerCloses` false the client closes the connection as soon as
-  // it has sent everything.
-  std::string rawExchange(const DevServer& server, const std::string& bytes,
-                          bool untilServerCloses = true) {
-    return tlsExchange(*pki_, server.port(), "client", bytes, untilServerCloses);
-  }
-
-  static std::unique_ptr<Pki> pki_;
-  TempDir tmp_;
-};
-std::unique_ptr<Pki> DevServerTest::pki_;
 
 class DevServerStoreTest : public DevServerTest, public testing::WithParamInterface<bool> {
  protected:
@@ -180,11 +63,13 @@ TEST_P(DevServerStoreTest, StoresGetsAndDeletesByKey) {
   EXPECT_EQ(request(*server, "GET", "?key=YQ").body, "one");
   EXPECT_EQ(request(*server, "GET", "?key=YWI").body, "two");
 
+  // The log shows each key decoded, quoted and escaped.
   std::string log = server->log();
-  EXPECT_NE(log.find("GET a2V5 404\nPUT a2V5 200\nPUT a2V5 200\nGET a2V5 200\n"), std::string::npos)
+  EXPECT_NE(log.find("GET \"key\" 404\nPUT \"key\" 200\nPUT \"key\" 200\nGET \"key\" 200\n"),
+            std::string::npos)
       << log;
-  EXPECT_NE(log.find("PUT  200\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("DELETE _-8 200\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("PUT \"\" 200\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("DELETE \"\\xff\\xef\" 200\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("hello"), std::string::npos) << "a value reached the log";
   EXPECT_EQ(server->stop(), 0);
 }
@@ -206,13 +91,31 @@ TEST_F(DevServerTest, RefusesRequestsWithoutOneValidKey) {
   EXPECT_NE(server->log().find("GET - 400\n"), std::string::npos);
 }
 
+// Each refused client leaves one line in the log, with its address and why.
 TEST_F(DevServerTest, RequiresAClientCertificateFromTheCa) {
   auto server = start();
-  for (const char* client : {"", "stranger"}) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "no client certificate"},
+      {"stranger", "client certificate not accepted: unable to get local issuer certificate"},
+      {"expired", "client certificate not accepted: certificate has expired"},
+  };
+  for (const auto& [client, reason] : cases) {
     EXPECT_EQ(request(*server, "PUT", "?key=YQ", "v", client).code, "000") << client;
   }
-  EXPECT_EQ(server->log(), "") << "a refused client reached the request handler";
-  EXPECT_EQ(request(*server, "GET", "?key=YQ").code, "404");
+  IdleConnection(server->port()).reset();
+  EXPECT_EQ(request(*server, "GET", "?key=YQ").code, "404") << "a refused client stored a value";
+
+  std::istringstream log(server->log());
+  std::string line;
+  for (const auto& [client, reason] : cases) {
+    ASSERT_TRUE(std::getline(log, line)) << client;
+    EXPECT_TRUE(line.starts_with("refused 127.0.0.1:") && line.ends_with(": " + reason)) << line;
+  }
+  ASSERT_TRUE(std::getline(log, line));
+  EXPECT_TRUE(line.ends_with(": the client closed the connection during the TLS handshake"))
+      << line;
+  ASSERT_TRUE(std::getline(log, line));
+  EXPECT_EQ(line, "GET \"a\" 404");
 }
 
 TEST_F(DevServerTest, KeepsTheConnectionForFurtherRequests) {
@@ -243,6 +146,11 @@ TEST_F(DevServerTest, AnswersMalformedRequestsAndGoesOn) {
        "HTTP/1.1 400"},
       {"GET /?key=YQ HTTP/1.1\r\nX: " + std::string(200000, 'a') + "\r\n\r\n", "HTTP/1.1 431"},
       {"PUT /?key=YQ HTTP/1.1\r\nHost: x\r\nContent-Length: 999999999999\r\n\r\n", "HTTP/1.1 413"},
+      // A body in a coding other than chunked would be stored still coded.
+      {"PUT /?key=YQ HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n"
+       "3\r\nabc\r\n0\r\n\r\n",
+       "HTTP/1.1 501"},
+      {"PUT /?key=YQ HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\n\r\n", "HTTP/1.1 501"},
   };
   for (const auto& [bytes, expected] : cases) {
     std::string out = rawExchange(*server, bytes);
@@ -251,6 +159,7 @@ TEST_F(DevServerTest, AnswersMalformedRequestsAndGoesOn) {
   // A body cut short by the client's end of stream stores nothing.
   rawExchange(*server, "PUT /?key=YQ HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\nabc", false);
   EXPECT_EQ(request(*server, "GET", "?key=YQ").code, "404");
+  EXPECT_NE(server->log().find("PUT \"a\" 501\n"), std::string::npos) << server->log();
   EXPECT_EQ(server->stop(), 0);
 }
 
@@ -291,12 +200,12 @@ TEST_F(DevServerTest, KeepsOnePrivateFilePerKeyInTheDataDir) {
   EXPECT_EQ(modeOf(data), 0700u);
   std::vector<std::string> names = namesIn(data);
   ASSERT_EQ(names.size(), 3u) << "left-over or missing files";
-  EXPECT_EQ(names[0], "=empty");
-  EXPECT_EQ(names[1], "a2V5");
-  EXPECT_EQ(names[2].size(), 65u);
+  EXPECT_EQ(names[0], ".secret");
+  EXPECT_EQ(names[1], "6b6579.secret");
+  EXPECT_EQ(names[2].size(), 72u);
   EXPECT_EQ(names[2][0], '~');
   for (const auto& name : names) EXPECT_EQ(modeOf(data / name), 0600u) << name;
-  EXPECT_EQ(testsupport::ReadFile(data / "a2V5"), "value two");
+  EXPECT_EQ(testsupport::ReadFile(data / "6b6579.secret"), "value two");
 
   // A new server on the same folder finds what the first one stored.
   auto server = start(data);
@@ -306,20 +215,87 @@ TEST_F(DevServerTest, KeepsOnePrivateFilePerKeyInTheDataDir) {
   EXPECT_EQ(request(*server, "GET", "?key=Zm9v").code, "404");
 }
 
-TEST_F(DevServerTest, RefusesADataDirOpenToOthers) {
+// On a file system that ignores case, as Windows' does, names that differ
+// only in case are one file; and there a name such as COM1 is a device.
+TEST_F(DevServerTest, KeepsKeysApartWhereCaseIsIgnoredAndDeviceNamesAre) {
+  auto server = start(tmp_.path() / "data");
+  const std::pair<std::string, std::string> cases[] = {
+      {"YWFh", "aaa"},
+      {"YWFH", "aaG"},
+      {"COM1", "com1"},
+      {"LPT1", "lpt1"},
+  };
+  for (const auto& [key, value] : cases) {
+    EXPECT_EQ(request(*server, "PUT", "?key=" + key, value).code, "200") << key;
+  }
+  for (const auto& [key, value] : cases)
+    EXPECT_EQ(request(*server, "GET", "?key=" + key).body, value);
+  EXPECT_EQ(request(*server, "DELETE", "?key=YWFH").code, "200");
+  EXPECT_EQ(request(*server, "GET", "?key=YWFh").body, "aaa");
+  EXPECT_EQ(request(*server, "GET", "?key=YWFH").code, "404");
+  EXPECT_EQ(namesIn(tmp_.path() / "data").size(), 3u);
+}
+
+// A folder that others may read, or that another user owns and so may
+// open up at any time, would expose the secrets written into it.
+TEST_F(DevServerTest, RefusesADataDirThatIsNotPrivate) {
 #ifdef _WIN32
-  GTEST_SKIP() << "Windows folders have access lists, not permission bits for others";
+  GTEST_SKIP() << "Windows folders have access lists, not owners and permission bits";
+#else
+  fs::path shared = tmp_.path() / "shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms(0755));
+  fs::path others = tmp_.path() / "others";
+  fs::create_directory(others);
+  fs::permissions(others, fs::perms(0700));
+  std::vector<std::pair<fs::path, std::string> > cases = {{shared, "is open to other users"}};
+  // Only root can give a folder away; user 65534 is nobody.
+  if (geteuid() == 0 && chown(others.c_str(), 65534, 65534) == 0) {
+    cases.emplace_back(others, "belongs to another user; give a folder of your own");
+  }
+  for (const auto& [data, message] : cases) {
+    std::vector<std::string> args = arguments();
+    args.insert(args.end(), {"--data-dir", data.string()});
+    RunResult result = testsupport::Run(kServer, args);
+    EXPECT_EQ(result.status, 1) << data;
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("data dir " + data.string() + " " + message), std::string::npos)
+        << result.err;
+  }
+  EXPECT_EQ(modeOf(shared), 0755u) << "the server changed a folder it does not own";
 #endif
-  fs::path data = tmp_.path() / "shared";
-  fs::create_directory(data);
-  fs::permissions(data, fs::perms(0755));
-  RunResult result = testsupport::Run(
-      kServer, {"--ca", pki_->file("ca.crt").string(), "--cert", pki_->file("server.crt").string(),
-                "--key", pki_->file("server.key").string(), "--data-dir", data.string()});
+}
+
+// Files named by an earlier version are not read: on a file system that
+// ignores case some of them hold another key's value.
+TEST_F(DevServerTest, RefusesADataDirInTheEarlierLayout) {
+  fs::path data = tmp_.path() / "data";
+  { start(data); }
+  testsupport::WriteFile(data / "YWFh", "aaa");
+  std::vector<std::string> args = arguments();
+  args.insert(args.end(), {"--data-dir", data.string()});
+  RunResult result = testsupport::Run(kServer, args);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_NE(result.err.find("is open to other users"), std::string::npos) << result.err;
-  EXPECT_EQ(modeOf(data), 0755u) << "the server changed a folder it does not own";
+  EXPECT_EQ(result.err, "keyvane-devserver: data dir " + data.string() +
+                            " holds \"YWFh\", a secret in the file layout of an earlier "
+                            "keyvane-devserver (named by the key in base64url); store the secrets "
+                            "again in a new --data-dir, or empty this one first\n");
+  EXPECT_EQ(namesIn(data), std::vector<std::string>{"YWFh"});
+}
+
+// A write that the server did not finish, because it was killed, leaves its
+// temporary file; the next start removes it and keeps the stored secrets.
+TEST_F(DevServerTest, RemovesLeftOverTemporaryFilesAtStart) {
+  fs::path data = tmp_.path() / "data";
+  {
+    auto server = start(data);
+    EXPECT_EQ(request(*server, "PUT", "?key=YWFh", "kept").code, "200");
+  }
+  testsupport::WriteFile(data / ".tmp-0123456789abcdef", "partial secret");
+  auto server = start(data);
+  EXPECT_EQ(namesIn(data), std::vector<std::string>{"616161.secret"});
+  EXPECT_EQ(request(*server, "GET", "?key=YWFh").body, "kept");
 }
 
 TEST_F(DevServerTest, ReportsUnusableTlsFiles) {
@@ -427,3 +403,4 @@ TEST(DevServerUsage, RejectsBadCommandLinesWithStatusTwo) {
 }
 
 }  // namespace
+}  // namespace devservertest

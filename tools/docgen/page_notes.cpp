@@ -227,11 +227,12 @@ PageNotes DevserverNotes() {
       "keyvane-devserver serves the secrets service's protocol on a local address, for "
       "trying out keyvane(1) and for tests. It takes only clients whose certificate chains to "
       "the CA given with --ca. The secrets are kept in memory, or with --data-dir one file per "
-      "secret in that folder, named by the key in unpadded base64url.",
+      "secret in that folder, named by the key's bytes in lower-case hexadecimal.",
       "When it is ready it prints, on standard output, a config.yaml for keyvane that points "
       "at it (the ca, client-cert and client-key lines when it can tell them from the files, "
       "else as comments), and then \"listening on https://ADDRESS:PORT\". It logs one line "
-      "per request (method, key, status) on standard error, never a value. It stops on SIGINT "
+      "per request (method, key decoded and quoted, status) and one per refused TLS handshake "
+      "(address and reason) on standard error, never a value. It stops on SIGINT "
       "(Ctrl-C) or SIGTERM; on Windows also when its standard input, a pipe, is closed.",
   };
   notes.exitStatus = {
