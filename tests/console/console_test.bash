@@ -56,7 +56,8 @@ mkdir -p "$work/service/keyvane" "$work/data"
     --output-dir "$(windows "$work/service/keyvane")" >/dev/null
 cp "$work/ca.crt" "$work/service/keyvane/"
 chmod 700 "$work/data"
-printf '%s' "$text" >"$work/data/aw"
+# The store keeps the secret of the key "k" in the file named by its bytes in hex.
+printf '%s' "$text" >"$work/data/6b.secret"
 # The server stops when its standard input, a pipe, ends: when fd 3 is closed.
 exec 3> >("$runner" "$bin/keyvane-devserver.exe" --ca "$(windows "$work/ca.crt")" \
     --cert "$(windows "$work/server.crt")" --key "$(windows "$work/server.key")" \
