@@ -8,8 +8,10 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 #include <functional>
+#include <future>
 #include <map>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "internal/base/quote.h"
@@ -251,23 +253,37 @@ class HttpClient::Impl {
     if (state.connection) idle_[state.poolKey].push_back(std::move(state.connection));
   }
 
-  base::Result<tcp::resolver::results_type> resolve(const Address& address,
-                                                    Clock::time_point deadline) {
-    tcp::resolver resolver(io_);
-    tcp::resolver::results_type endpoints;
-    ErrorCode ec = run(
-        deadline,
-        [&](auto done) {
-          resolver.async_resolve(address.host, address.port,
-                                 [&endpoints, done](ErrorCode e, auto results) mutable {
-                                   endpoints = std::move(results);
-                                   done(e);
-                                 });
-        },
-        [&] { resolver.cancel(); });
-    if (ec == asio::error::timed_out) return base::Fail(kHeaderTimeout);
-    if (ec) return base::Fail("lookup " + address.host + ": " + ec.message());
-    return endpoints;
+  // The system's lookup cannot be cancelled, and it may wait for nameservers
+  // far longer than the exchange may take. It runs on a thread of its own that
+  // the exchange leaves behind at the deadline: the thread owns everything it
+  // touches, and the process ends after its one exchange anyway.
+  static base::Result<std::vector<tcp::endpoint>> resolve(const Address& address,
+                                                          Clock::time_point deadline) {
+    struct Lookup {
+      ErrorCode error;
+      std::vector<tcp::endpoint> endpoints;
+    };
+    std::packaged_task<Lookup()> task([host = address.host, port = address.port] {
+      asio::io_context io;
+      tcp::resolver resolver(io);
+      Lookup lookup;
+      for (const auto& entry : resolver.resolve(host, port, lookup.error)) {
+        lookup.endpoints.push_back(entry.endpoint());
+      }
+      return lookup;
+    });
+    std::future<Lookup> result = task.get_future();
+    try {
+      std::thread(std::move(task)).detach();
+    } catch (const std::system_error& failure) {
+      return base::Fail("lookup " + address.host + ": " + failure.what());
+    }
+    if (result.wait_until(deadline) == std::future_status::timeout) {
+      return base::Fail(kHeaderTimeout);
+    }
+    Lookup lookup = result.get();
+    if (lookup.error) return base::Fail("lookup " + address.host + ": " + lookup.error.message());
+    return std::move(lookup.endpoints);
   }
 
   base::Result<std::unique_ptr<Connection>> connect(const Address& address,
@@ -279,7 +295,7 @@ class HttpClient::Impl {
     } else {
       auto resolved = resolve(address, deadline);
       RETURN_IF_ERROR(resolved);
-      for (const auto& entry : *resolved) endpoints.push_back(entry.endpoint());
+      endpoints = std::move(*resolved);
     }
     auto connection = std::make_unique<Connection>(io_, tls_);
     ErrorCode ec = run(
