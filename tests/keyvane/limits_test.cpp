@@ -79,5 +79,24 @@ TEST_F(Limits, TimeLimitHoldsWhileTheNameserverIsSilent) {
   EXPECT_LT(took, 20s) << "the run waited for the resolver";
 }
 
+// An endless value file exhausts the memory that the run may have; the run
+// says which file it could not read, as for any file that cannot be read.
+TEST_F(Limits, EndlessValueFileUnderAMemoryLimit) {
+#ifdef SANITIZED_BINARIES
+  GTEST_SKIP() << "a sanitizer's runtime reserves more address space than the limit allows";
+#endif
+  const std::vector<std::string> limited = {"/usr/bin/prlimit", "--as=" + std::to_string(512 << 20),
+                                            "--"};
+  for (const char* command : {"set-array", "set-map"}) {
+    auto result = runUnder(limited, {command, "k", "-f", "/dev/zero"});
+    std::string prefix = std::string("reading ") +
+                         (command == std::string("set-array") ? "array" : "map") +
+                         " value file: read /dev/zero: out of memory after reading {any}";
+    EXPECT_PRED3(matchesIn, this, result.err, errorReport(command, prefix)) << command;
+    EXPECT_EQ(result.out, "") << command;
+    EXPECT_EQ(result.status, 1) << command;
+  }
+}
+
 }  // namespace
 }  // namespace keyvanetest
