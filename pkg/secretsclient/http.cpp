@@ -116,6 +116,38 @@ struct ExchangeResult {
   std::string failure;  // the cause, when failed
 };
 
+// Bytes that have all arrived, handed to the reader at most `readSize` at a
+// time, then the end of the stream.
+class PieceStream {
+ public:
+  PieceStream(std::string_view bytes, std::size_t readSize) : rest_(bytes), readSize_(readSize) {}
+
+  template <class Buffers>
+  std::size_t read_some(const Buffers& buffers, ErrorCode& ec) {
+    if (rest_.empty()) {
+      ec = asio::error::eof;
+      return 0;
+    }
+    std::size_t n =
+        asio::buffer_copy(buffers, asio::buffer(rest_.data(), std::min(rest_.size(), readSize_)));
+    rest_.remove_prefix(n);
+    ec = {};
+    return n;
+  }
+
+  template <class Buffers>
+  std::size_t read_some(const Buffers& buffers) {
+    ErrorCode ec;
+    std::size_t n = read_some(buffers, ec);
+    if (ec) throw boost::system::system_error(ec);
+    return n;
+  }
+
+ private:
+  std::string_view rest_;
+  std::size_t readSize_;
+};
+
 using Message = http::request<http::span_body<const char>>;
 
 // The request as it goes on the wire; the body stays where `request` has it.
@@ -418,30 +450,30 @@ base::Result<std::unique_ptr<HttpClient>> newMTLSClient(const std::string& caFil
   return std::make_unique<HttpClient>(std::move(*tls), timeLimit);
 }
 
-base::Result<ReadResponse> readResponseBytes(std::string_view bytes) {
-  Parser parser;
-  parser.header_limit(kHeaderLimit);
-  parser.body_limit(boost::none);
-  parser.eager(true);
-  ErrorCode ec;
-  auto failure = [&] {
-    return base::Fail(parser.is_header_done() ? bodyFailure(ec, parser.get().body().failure)
-                                              : "reading response headers: " + ec.message());
-  };
-  while (!bytes.empty() && !parser.is_done()) {
-    std::size_t used = 0;
+base::Result<ReadResponse> readResponseBytes(std::string_view bytes, std::size_t readSize) {
+  PieceStream stream(bytes, readSize);
+  beast::flat_buffer buffer;
+  for (;;) {
+    Parser parser;
+    parser.header_limit(kHeaderLimit);
+    parser.body_limit(boost::none);
+    ErrorCode ec;
     try {
-      used = parser.put(asio::buffer(bytes.data(), bytes.size()), ec);
+      http::read_header(stream, buffer, parser, ec);
     } catch (const std::length_error&) {
       ec = http::error::header_limit;
     }
-    if (ec == http::error::need_more) break;
-    if (ec) return failure();
-    bytes.remove_prefix(used);
+    if (ec) return base::Fail("reading response headers: " + ec.message());
+    unsigned status = parser.get().result_int();
+    if (status < 200 && status != 101) continue;
+    try {
+      if (!parser.is_done()) http::read(stream, buffer, parser, ec);
+    } catch (const std::length_error&) {
+      ec = http::error::header_limit;
+    }
+    if (ec) return base::Fail(bodyFailure(ec, parser.get().body().failure));
+    return ReadResponse{status, parser.get().body().data.take()};
   }
-  if (!parser.is_done()) parser.put_eof(ec);
-  if (ec || !parser.is_done()) return failure();
-  return ReadResponse{parser.get().result_int(), parser.get().body().data.take()};
 }
 
 }  // namespace secretsclient
