@@ -3,6 +3,7 @@
 // curve. certloom's reader is given the input as the DER of a PEM block;
 // keyvane's key pair reader as the certificate file, with a key of its own,
 // refuses the certificate exactly then. Both also read the input as PEM.
+#include <openssl/err.h>
 #include <openssl/x509.h>
 
 #include "fuzz/check.h"
@@ -43,5 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   (void)pki::ParseCertFromPem(input);
   (void)secretsclient::parseClientKeyPair(input, pki::EncodePem("PRIVATE KEY", input));
+  // An error queue left full would have libFuzzer scan the heap for leaks
+  // after every input.
+  ERR_clear_error();
   return 0;
 }

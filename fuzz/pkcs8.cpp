@@ -6,6 +6,7 @@
 // The decoder costs about a millisecond a call, a hundred times the rest.
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
+#include <openssl/err.h>
 #include <openssl/x509.h>
 
 #include "fuzz/check.h"
@@ -53,5 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (key) FUZZ_CHECK(decodes);
   }
   PKCS8_PRIV_KEY_INFO_free(info);
+  // The error queue keeps what the readers left in it until it is cleared:
+  // an input that left more than it freed would have libFuzzer look for
+  // leaks, a scan of the whole heap, after every input.
+  ERR_clear_error();
   return 0;
 }
