@@ -1,5 +1,5 @@
 // The JSON array and map readers against a strict parser (Boost's, with its
-// nesting bound lifted): a document that parser refuses, the readers refuse
+// nesting bound raised to just above theirs): a document that parser refuses, the readers refuse
 // for its syntax; one it takes, they take with the same values, or refuse as
 // a value of the wrong kind exactly when it is one (a member that a later one
 // of the same name replaces included). Deliberate differences,
@@ -121,7 +121,9 @@ class TopLevelHandler {
 // The top level of the input, or the parser's error.
 json::error_code parseStrictly(std::string_view input, TopLevel& top) {
   json::parse_options options;
-  options.max_depth = std::size_t{1} << 20;
+  // The parser recurses for each level: above the readers' own bound it
+  // refuses, instead of running out of stack.
+  options.max_depth = 10010;
   json::basic_parser<TopLevelHandler> parser(options);
   json::error_code failure;
   std::size_t used = parser.write_some(false, input.data(), input.size(), failure);
