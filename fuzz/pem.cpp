@@ -1,5 +1,6 @@
 // PEM blocks: every block the reader yields is written again and read back
-// the same; and the first block agrees with OpenSSL's PEM reader.
+// the same; and on the first block the reader agrees with OpenSSL's PEM
+// reader, both ways, where the two are meant to agree (below).
 #include "pkg/pki/pem.h"
 
 #include <openssl/bio.h>
@@ -55,8 +56,8 @@ std::optional<OpensslBlock> opensslFirst(std::string_view input) {
 // end lines into spaces, where this reader keeps the label as it stands, and
 // it refuses white space at the end of those lines, which this reader
 // ignores, but takes a carriage return that ends the input as a line end,
-// which this reader takes only before a line feed. And
-// OpenSSL reads lines as C strings, which a NUL byte cuts.
+// which this reader takes only before a line feed. And OpenSSL reads lines
+// as C strings, which a NUL byte cuts.
 std::optional<std::string_view> comparableFirstBlock(std::string_view input) {
   std::size_t begin = input.starts_with("-----BEGIN ") ? 0 : input.find("\n-----BEGIN ");
   if (begin == std::string_view::npos) return std::nullopt;
@@ -104,16 +105,14 @@ std::optional<std::string_view> comparableFirstBlock(std::string_view input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input = fuzz::text(data, size);
   pki::PemReader reader(input);
-  std::optional<pki::PemBlock> first;
   while (auto block = reader.Next()) {
-    if (!first) first = *block;
     auto again = pki::FirstPemBlock(pki::EncodePem(block->label, block->bytes));
     FUZZ_CHECK(again && again->label == block->label && again->bytes == block->bytes);
   }
   auto region = comparableFirstBlock(input);
   if (!region) return 0;
   auto theirs = opensslFirst(*region);
-  first = pki::FirstPemBlock(*region);
+  auto first = pki::FirstPemBlock(*region);
   bool agree = first.has_value() == theirs.has_value() &&
                (!first || (first->label == theirs->label && first->bytes == theirs->bytes &&
                            !first->hasHeaders && !theirs->hasHeaders));
