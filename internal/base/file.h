@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,8 +16,11 @@
 
 namespace base {
 
-/// Reads the whole file at `path` in one go.
-Result<std::string> ReadWholeFile(const std::string& path);
+/// Reads the whole file at `path` in one go, or its first `limit` bytes when
+/// it holds more. Running out of memory is a failure like any other
+/// ("read PATH: out of memory after reading N MiB").
+Result<std::string> ReadWholeFile(const std::string& path,
+                                  std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 /// Whether the status of `path` can be queried: true for a folder too.
 bool FileStatusAvailable(const std::string& path);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -15,6 +16,11 @@ Error systemError(const char* operation, const std::string& path, int error) {
   return Error(std::string(operation) + " " + path + ": " + std::strerror(error));
 }
 
+Error outOfMemory(const std::string& path, std::size_t bytesRead) {
+  return Error("read " + path + ": out of memory after reading " + std::to_string(bytesRead >> 20) +
+               " MiB");
+}
+
 int descriptor(const FileHandle& file) { return static_cast<int>(file.get()); }
 
 // The system reads a path up to its first NUL, so a path that holds one would
@@ -23,26 +29,30 @@ bool holdsNul(const std::string& path) { return path.find('\0') != std::string::
 
 }  // namespace
 
-Result<std::string> ReadWholeFile(const std::string& path) {
+Result<std::string> ReadWholeFile(const std::string& path, std::size_t limit) {
   if (holdsNul(path)) return Fail(systemError("open", path, EINVAL));
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Fail(systemError("open", path, errno));
   FileHandle file(fd);
   std::string data;
-  struct stat status {};
-  if (::fstat(fd, &status) == 0 && status.st_size > 0) {
-    data.reserve(static_cast<std::size_t>(status.st_size) + 1);
-  }
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      data.append(buffer, static_cast<std::size_t>(n));
-      continue;
+  try {
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && status.st_size > 0) {
+      data.reserve(std::min(static_cast<std::size_t>(status.st_size), limit));
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Fail(systemError("read", path, errno));
-    break;
+    char buffer[65536];
+    while (data.size() < limit) {
+      ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - data.size()));
+      if (n > 0) {
+        data.append(buffer, static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return Fail(systemError("read", path, errno));
+      break;
+    }
+  } catch (const std::bad_alloc&) {
+    return Fail(outOfMemory(path, data.size()));
   }
   return data;
 }

@@ -47,6 +47,18 @@ TEST_F(Files, NewFileIsCreatedOnceAndKeepsItsBytes) {
   EXPECT_EQ(testsupport::ReadFile(at()), bytes);
 }
 
+// A limit reads the first bytes only, across the reads of one buffer.
+TEST_F(Files, ReadingStopsAtTheLimit) {
+  std::string bytes(200000, 'x');
+  bytes[100000] = 'y';
+  testsupport::WriteFile(at(), bytes);
+  const std::string path = utf8(at());
+  for (std::size_t limit :
+       {std::size_t{0}, std::size_t{1}, std::size_t{100001}, bytes.size(), bytes.size() + 1}) {
+    EXPECT_EQ(ReadWholeFile(path, limit).value_or("failed"), bytes.substr(0, limit)) << limit;
+  }
+}
+
 TEST_F(Files, AppendKeepsWhatIsThere) {
   const std::string path = utf8(at(u8"debug.log"));
   for (const char* line : {"one\n", "two\n"}) {

@@ -13,6 +13,11 @@ Error systemError(const char* operation, const std::string& path, DWORD error) {
   return Error(std::string(operation) + " " + path + ": " + SystemMessage(error));
 }
 
+Error outOfMemory(const std::string& path, std::size_t bytesRead) {
+  return Error("read " + path + ": out of memory after reading " + std::to_string(bytesRead >> 20) +
+               " MiB");
+}
+
 HANDLE handleOf(const FileHandle& file) { return reinterpret_cast<HANDLE>(file.get()); }
 
 // The system reads a path up to its first NUL, so a path that holds one would
@@ -25,7 +30,7 @@ bool isMissing(DWORD error) {
 
 }  // namespace
 
-Result<std::string> ReadWholeFile(const std::string& path) {
+Result<std::string> ReadWholeFile(const std::string& path, std::size_t limit) {
   if (holdsNul(path)) return Fail(systemError("open", path, ERROR_INVALID_NAME));
   HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -33,18 +38,23 @@ Result<std::string> ReadWholeFile(const std::string& path) {
   if (file == INVALID_HANDLE_VALUE) return Fail(systemError("open", path, GetLastError()));
   FileHandle holder(reinterpret_cast<std::intptr_t>(file));
   std::string data;
-  LARGE_INTEGER size{};
-  if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
-    data.reserve(static_cast<std::size_t>(size.QuadPart) + 1);
-  }
-  char buffer[65536];
-  for (;;) {
-    DWORD n = 0;
-    if (!ReadFile(file, buffer, sizeof buffer, &n, nullptr)) {
-      return Fail(systemError("read", path, GetLastError()));
+  try {
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+      data.reserve(std::min(static_cast<std::size_t>(size.QuadPart), limit));
     }
-    if (n == 0) break;
-    data.append(buffer, n);
+    char buffer[65536];
+    while (data.size() < limit) {
+      DWORD n = 0;
+      auto want = static_cast<DWORD>(std::min(sizeof buffer, limit - data.size()));
+      if (!ReadFile(file, buffer, want, &n, nullptr)) {
+        return Fail(systemError("read", path, GetLastError()));
+      }
+      if (n == 0) break;
+      data.append(buffer, n);
+    }
+  } catch (const std::bad_alloc&) {
+    return Fail(outOfMemory(path, data.size()));
   }
   return data;
 }

@@ -8,8 +8,10 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 #include <functional>
+#include <future>
 #include <map>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "internal/base/quote.h"
@@ -112,6 +114,38 @@ struct ExchangeResult {
   enum class Outcome { answered, closedUnanswered, failed };
   Outcome outcome;
   std::string failure;  // the cause, when failed
+};
+
+// Bytes that have all arrived, handed to the reader at most `readSize` at a
+// time, then the end of the stream.
+class PieceStream {
+ public:
+  PieceStream(std::string_view bytes, std::size_t readSize) : rest_(bytes), readSize_(readSize) {}
+
+  template <class Buffers>
+  std::size_t read_some(const Buffers& buffers, ErrorCode& ec) {
+    if (rest_.empty()) {
+      ec = asio::error::eof;
+      return 0;
+    }
+    std::size_t n =
+        asio::buffer_copy(buffers, asio::buffer(rest_.data(), std::min(rest_.size(), readSize_)));
+    rest_.remove_prefix(n);
+    ec = {};
+    return n;
+  }
+
+  template <class Buffers>
+  std::size_t read_some(const Buffers& buffers) {
+    ErrorCode ec;
+    std::size_t n = read_some(buffers, ec);
+    if (ec) throw boost::system::system_error(ec);
+    return n;
+  }
+
+ private:
+  std::string_view rest_;
+  std::size_t readSize_;
 };
 
 using Message = http::request<http::span_body<const char>>;
@@ -251,23 +285,37 @@ class HttpClient::Impl {
     if (state.connection) idle_[state.poolKey].push_back(std::move(state.connection));
   }
 
-  base::Result<tcp::resolver::results_type> resolve(const Address& address,
-                                                    Clock::time_point deadline) {
-    tcp::resolver resolver(io_);
-    tcp::resolver::results_type endpoints;
-    ErrorCode ec = run(
-        deadline,
-        [&](auto done) {
-          resolver.async_resolve(address.host, address.port,
-                                 [&endpoints, done](ErrorCode e, auto results) mutable {
-                                   endpoints = std::move(results);
-                                   done(e);
-                                 });
-        },
-        [&] { resolver.cancel(); });
-    if (ec == asio::error::timed_out) return base::Fail(kHeaderTimeout);
-    if (ec) return base::Fail("lookup " + address.host + ": " + ec.message());
-    return endpoints;
+  // The system's lookup cannot be cancelled, and it may wait for nameservers
+  // far longer than the exchange may take. It runs on a thread of its own that
+  // the exchange leaves behind at the deadline: the thread owns everything it
+  // touches, and the process ends after its one exchange anyway.
+  static base::Result<std::vector<tcp::endpoint>> resolve(const Address& address,
+                                                          Clock::time_point deadline) {
+    struct Lookup {
+      ErrorCode error;
+      std::vector<tcp::endpoint> endpoints;
+    };
+    std::packaged_task<Lookup()> task([host = address.host, port = address.port] {
+      asio::io_context io;
+      tcp::resolver resolver(io);
+      Lookup lookup;
+      for (const auto& entry : resolver.resolve(host, port, lookup.error)) {
+        lookup.endpoints.push_back(entry.endpoint());
+      }
+      return lookup;
+    });
+    std::future<Lookup> result = task.get_future();
+    try {
+      std::thread(std::move(task)).detach();
+    } catch (const std::system_error& failure) {
+      return base::Fail("lookup " + address.host + ": " + failure.what());
+    }
+    if (result.wait_until(deadline) == std::future_status::timeout) {
+      return base::Fail(kHeaderTimeout);
+    }
+    Lookup lookup = result.get();
+    if (lookup.error) return base::Fail("lookup " + address.host + ": " + lookup.error.message());
+    return std::move(lookup.endpoints);
   }
 
   base::Result<std::unique_ptr<Connection>> connect(const Address& address,
@@ -279,7 +327,7 @@ class HttpClient::Impl {
     } else {
       auto resolved = resolve(address, deadline);
       RETURN_IF_ERROR(resolved);
-      for (const auto& entry : *resolved) endpoints.push_back(entry.endpoint());
+      endpoints = std::move(*resolved);
     }
     auto connection = std::make_unique<Connection>(io_, tls_);
     ErrorCode ec = run(
@@ -407,30 +455,30 @@ base::Result<std::unique_ptr<HttpClient>> newMTLSClient(const std::string& caFil
   return std::make_unique<HttpClient>(std::move(*tls), timeLimit);
 }
 
-base::Result<ReadResponse> readResponseBytes(std::string_view bytes) {
-  Parser parser;
-  parser.header_limit(kHeaderLimit);
-  parser.body_limit(boost::none);
-  parser.eager(true);
-  ErrorCode ec;
-  auto failure = [&] {
-    return base::Fail(parser.is_header_done() ? bodyFailure(ec, parser.get().body().failure)
-                                              : "reading response headers: " + ec.message());
-  };
-  while (!bytes.empty() && !parser.is_done()) {
-    std::size_t used = 0;
+base::Result<ReadResponse> readResponseBytes(std::string_view bytes, std::size_t readSize) {
+  PieceStream stream(bytes, readSize);
+  beast::flat_buffer buffer;
+  for (;;) {
+    Parser parser;
+    parser.header_limit(kHeaderLimit);
+    parser.body_limit(boost::none);
+    ErrorCode ec;
     try {
-      used = parser.put(asio::buffer(bytes.data(), bytes.size()), ec);
+      http::read_header(stream, buffer, parser, ec);
     } catch (const std::length_error&) {
       ec = http::error::header_limit;
     }
-    if (ec == http::error::need_more) break;
-    if (ec) return failure();
-    bytes.remove_prefix(used);
+    if (ec) return base::Fail("reading response headers: " + ec.message());
+    unsigned status = parser.get().result_int();
+    if (status < 200 && status != 101) continue;
+    try {
+      if (!parser.is_done()) http::read(stream, buffer, parser, ec);
+    } catch (const std::length_error&) {
+      ec = http::error::header_limit;
+    }
+    if (ec) return base::Fail(bodyFailure(ec, parser.get().body().failure));
+    return ReadResponse{status, parser.get().body().data.take()};
   }
-  if (!parser.is_done()) parser.put_eof(ec);
-  if (ec || !parser.is_done()) return failure();
-  return ReadResponse{parser.get().result_int(), parser.get().body().data.take()};
 }
 
 }  // namespace secretsclient

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,10 +70,13 @@ struct ReadResponse {
   std::string body;
 };
 
-/// Reads one response from bytes that have all arrived, with the parser, the
-/// limits and the body reader of an exchange; the error is the reader's
-/// reason. For checking the reader without a connection.
-base::Result<ReadResponse> readResponseBytes(std::string_view bytes);
+/// Reads one response from bytes that have all arrived, handed over at most
+/// `readSize` at a time as a connection may split them, with the parser, the
+/// limits, the reads and the body reader of an exchange (interim 1xx answers
+/// passed over); the error is the reader's reason. For checking the reader
+/// without a connection.
+base::Result<ReadResponse> readResponseBytes(
+    std::string_view bytes, std::size_t readSize = std::numeric_limits<std::size_t>::max());
 
 /// Reads the CA file, then the client key pair, and builds the client with
 /// `timeLimit` for each exchange: 10 seconds for the programs, less in tests

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <sstream>
 
 #include "internal/base/base64.h"
 #include "pkg/secretsclient/cli.h"
@@ -622,6 +623,24 @@ TEST_F(TransportTls, ProxyVariablesAreIgnored) {
     testsupport::SetEnv(name, std::nullopt);
   }
   EXPECT_EQ(result.value_or("failed"), "direct");
+}
+
+// The reader without a connection: an interim answer is passed over, and
+// the result does not depend on how the bytes come in.
+TEST(ReadResponseBytes, SameWhateverTheReadSize) {
+  std::string packed = gzip("hello, world");
+  std::string answer =
+      "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n"
+      "Transfer-Encoding: chunked\r\n\r\n" +
+      (std::stringstream() << std::hex << packed.size()).str() + "\r\n" + packed + "\r\n0\r\n\r\n";
+  for (std::size_t readSize : {std::size_t{1}, std::size_t{7}, answer.size()}) {
+    auto read = readResponseBytes(answer, readSize);
+    ASSERT_TRUE(read) << readSize << ": " << read.error().message();
+    EXPECT_EQ(read->status, 200u) << readSize;
+    EXPECT_EQ(read->body, "hello, world") << readSize;
+    auto cut = readResponseBytes(answer.substr(0, answer.size() - 3), readSize);
+    EXPECT_FALSE(cut) << readSize;
+  }
 }
 
 TEST(HostMatching, SubjectAltNameRule) {

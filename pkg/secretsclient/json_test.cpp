@@ -120,8 +120,11 @@ TEST(JsonRead, RefusesWhatIsNotJsonOfTheShape) {
       EXPECT_TRUE(decoded.error().message().starts_with("json: ")) << json;
     }
   }
-  const char* maps[] = {"[]",         R"({"a":1})",    R"({"a":{}})", R"({"a"})",
-                        R"({a:"b"})", R"({"a":"b",})", R"("x")",      R"({"a":"b"}})"};
+  const char* maps[] = {
+      "[]", R"({"a":1})", R"({"a":{}})", R"({"a"})", R"({a:"b"})", R"({"a":"b",})", R"("x")",
+      R"({"a":"b"}})",
+      // A member of the wrong kind, even when a later one of its name replaces it.
+      R"({"k":false,"k":"v"})"};
   for (const char* json : maps) EXPECT_FALSE(DecodeStringMap(json)) << json;
 }
 

@@ -39,6 +39,20 @@ bool wildcardMatch(std::string_view text, std::string_view pattern) {
   }
 }
 
+// The test's configuration folder and working folder, where `options` names none.
+testsupport::RunOptions completed(testsupport::RunOptions options, const fs::path& home,
+                                  const fs::path& work) {
+  if (options.env.empty()) {
+#ifdef _WIN32
+    options.env = {{"AppData", home.string()}, {"TZ", "UTC"}};
+#else
+    options.env = {{"XDG_CONFIG_HOME", home.string()}, {"HOME", home.string()}, {"TZ", "UTC"}};
+#endif
+  }
+  if (options.cwd.empty()) options.cwd = work;
+  return options;
+}
+
 }  // namespace
 
 void KeyvaneTest::SetUpTestSuite() {
@@ -98,16 +112,15 @@ std::string KeyvaneTest::expand(std::string text) const {
 
 testsupport::RunResult KeyvaneTest::run(const std::vector<std::string>& args,
                                         testsupport::RunOptions options) const {
-  if (options.env.empty()) {
-#ifdef _WIN32
-    options.env = {{"AppData", home_.path().string()}, {"TZ", "UTC"}};
-#else
-    options.env = {
-        {"XDG_CONFIG_HOME", home_.path().string()}, {"HOME", home_.path().string()}, {"TZ", "UTC"}};
-#endif
-  }
-  if (options.cwd.empty()) options.cwd = work();
-  return testsupport::Run(KEYVANE_BIN, args, options);
+  return testsupport::Run(KEYVANE_BIN, args, completed(std::move(options), home_.path(), work()));
+}
+
+testsupport::RunResult KeyvaneTest::runUnder(const std::vector<std::string>& wrapper,
+                                             const std::vector<std::string>& args) const {
+  std::vector<std::string> all(wrapper.begin() + 1, wrapper.end());
+  all.push_back(KEYVANE_BIN);
+  all.insert(all.end(), args.begin(), args.end());
+  return testsupport::Run(wrapper.front(), all, completed({}, home_.path(), work()));
 }
 
 bool KeyvaneTest::matches(const std::string& text, const std::string& pattern) const {

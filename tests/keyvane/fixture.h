@@ -59,6 +59,10 @@ class KeyvaneTest : public testing::Test {
 
   testsupport::RunResult run(const std::vector<std::string>& args,
                              testsupport::RunOptions options = {}) const;
+  /// The same run with keyvane started by `wrapper` (its program and
+  /// arguments, keyvane's path and `args` following them).
+  testsupport::RunResult runUnder(const std::vector<std::string>& wrapper,
+                                  const std::vector<std::string>& args) const;
   /// Runs the transcript's command line and compares all of it.
   void expectTranscript(const Transcript& t) const;
   /// Whether `text` is `pattern` with its placeholders filled in.

@@ -162,7 +162,8 @@ PageNotes KeyvaneNotes() {
       {Italic("$XDG_CONFIG_HOME/keyvane/config.yaml"),
        "The configuration. Without XDG_CONFIG_HOME it is ~/.config/keyvane/config.yaml; on "
        "macOS ~/Library/Application Support/keyvane/config.yaml, on Windows "
-       "%AppData%\\keyvane\\config.yaml."},
+       "%AppData%\\keyvane\\config.yaml. A file larger than 16 KiB is refused: that is far "
+       "more than its four settings take."},
       {Italic("$XDG_CONFIG_HOME/keyvane/ca.crt") + ", " + Italic("client.crt") + ", " +
            Italic("client.key"),
        "The CA certificate, the client certificate and its key, where config.yaml names no "

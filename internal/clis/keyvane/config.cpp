@@ -28,8 +28,13 @@ base::Result<Config> loadConfig(const base::Environment& env) {
   const std::string folder = base::JoinSlashPath(*dir, "keyvane");
   const std::string file = base::JoinSlashPath(folder, "config.yaml");
 
-  auto text = base::ReadWholeFile(file);
+  auto text = base::ReadWholeFile(file, kMaxConfigSize + 1);
   if (!text) return base::Fail(base::Error::Wrap("reading config file: %w", text.error()));
+  if (text->size() > kMaxConfigSize) {
+    return base::Fail("reading config file: read " + file + ": larger than " +
+                      std::to_string(kMaxConfigSize >> 10) +
+                      " KiB, the most that a configuration may hold");
+  }
   auto config = decodeConfigYaml(*text);
   if (!config) return base::Fail(base::Error::Wrap("parsing config file: %w", config.error()));
 

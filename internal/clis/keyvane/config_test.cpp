@@ -202,6 +202,26 @@ TEST_F(LoadConfig, UnreadableConfigFile) {
   EXPECT_EQ(load(), "reading config file: " + testsupport::FolderAsFileMessage(f + "/config.yaml"));
 }
 
+// A file over the bound is refused before YAML reads it, also one without end.
+TEST_F(LoadConfig, ConfigFileOverTheSizeBound) {
+  const std::string tooLarge = "reading config file: read " + f +
+                               "/config.yaml: larger than 16 KiB, the most that a configuration "
+                               "may hold";
+  std::string padding = "api-base: x\n#" + std::string(kMaxConfigSize, ' ');
+  writeConfig(padding.substr(0, kMaxConfigSize));
+  EXPECT_EQ(load(), "ca file '" + f + "/ca.crt' does not exist or is inaccesible");
+  writeConfig(padding.substr(0, kMaxConfigSize + 1));
+  EXPECT_EQ(load(), tooLarge);
+  // Flow collections nested this deep would take libyaml minutes.
+  writeConfig("junk: " + std::string(200000, '[') + std::string(200000, ']') + "\n");
+  EXPECT_EQ(load(), tooLarge);
+#ifndef _WIN32
+  fs::remove(folder / "config.yaml");
+  fs::create_symlink("/dev/zero", folder / "config.yaml");
+  EXPECT_EQ(load(), tooLarge);
+#endif
+}
+
 TEST_F(LoadConfig, ParseFailureIsWrapped) {
   writeConfig("api-base: [x]\n");
   EXPECT_EQ(load(),
