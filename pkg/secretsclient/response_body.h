@@ -29,7 +29,12 @@ class ResponseBody {
   std::string take() { return std::move(data_); }
 
  private:
+  // Reserves the room of a body of unknown size once it would pass a small
+  // size with `more` bytes.
+  void reserveBeforeGrowing(std::size_t more);
+
   std::string data_;
+  bool sized_ = false;  // the room was reserved, for the length or at once
   std::unique_ptr<Gunzip> gunzip_;
 };
 
