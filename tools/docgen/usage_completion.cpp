@@ -106,25 +106,25 @@ std::string zshDescription(std::string_view text) {
 
 std::string zshScript(std::string_view program, const std::vector<CompletedOption>& options) {
   const std::string function = "_" + std::string(program);
-  std::string specs;
+  std::string arguments;
   for (const CompletedOption& option : options) {
     std::string description = "[" + zshDescription(option.description) + "]";
-    std::string spec;
+    std::string argument;
     if (option.name == "--help") {
-      // Brace expansion makes one spec each of -h and --help, which exclude each other.
-      spec = "'(-h --help)'{-h,--help}" + singleQuoted(description);
+      // Brace expansion makes one argument each of -h and --help, which exclude each other.
+      argument = "'(-h --help)'{-h,--help}" + singleQuoted(description);
     } else {
       std::string text = option.name + (option.value == ValueKind::none ? "" : "=") + description;
       if (option.value == ValueKind::file) text += ":file:_files";
       if (option.value == ValueKind::directory) text += ":folder:_files -/";
       if (option.value == ValueKind::text) text += ":value: ";
-      spec = singleQuoted(text);
+      argument = singleQuoted(text);
     }
-    specs += " \\\n        " + spec;
+    arguments += " \\\n        " + argument;
   }
   return "#compdef " + std::string(program) + "\ncompdef " + function + " " + std::string(program) +
          "\n\n# Shell completion of " + std::string(program) + " for zsh.\n\n" + function +
-         "()\n{\n    _arguments -s" + specs +
+         "()\n{\n    _arguments -s" + arguments +
          "\n}\n\n# Loaded from fpath, this file is the body of " + function +
          ": answer at once.\nif [[ ${funcstack[1]-} == " + function + " ]]; then\n    " + function +
          " \"$@\"\nfi\n";
